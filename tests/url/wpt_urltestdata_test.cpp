@@ -18,25 +18,23 @@ namespace {
 
 using vantri::plataforma::url::Url;
 
+// UTS #46 ToASCII (ICU, Unicode 15) decodes every "xn--" label and checks the result; these labels
+// fail that check, while this copy of the data expects them kept as they are (earlier copies of
+// the same file expected failure for the "pokxncvks" cases).
+constexpr const char* kAceInvalido = "ICU refuses an xn-- label that decodes to mapped code points";
+constexpr const char* kAceVazio = "ICU refuses the empty punycode label \"xn--\"";
+
 // Cases this parser is known to get wrong, keyed by input and base, with the reason. A listed case
 // that passes fails the test, so the list cannot go stale.
 const std::map<std::pair<std::string, std::string>, std::string> kDiferencasConhecidas = {
-    {{"http://a.b.c.xn--pokxncvks", ""},
-     "libidn2 refuses a punycode label whose decoded form UTS #46 would accept"},
-    {{"http://10.0.0.xn--pokxncvks", ""},
-     "libidn2 refuses a punycode label whose decoded form UTS #46 would accept"},
-    {{"http://a.b.c.XN--pokxncvks", ""},
-     "libidn2 refuses a punycode label whose decoded form UTS #46 would accept"},
-    {{"http://a.b.c.Xn--pokxncvks", ""},
-     "libidn2 refuses a punycode label whose decoded form UTS #46 would accept"},
-    {{"http://10.0.0.XN--pokxncvks", ""},
-     "libidn2 refuses a punycode label whose decoded form UTS #46 would accept"},
-    {{"http://10.0.0.xN--pokxncvks", ""},
-     "libidn2 refuses a punycode label whose decoded form UTS #46 would accept"},
-    {{"ftp://%e2%98%83", ""}, "libidn2 applies IDNA2008's ban on symbols, UTS #46 does not"},
-    {{"https://%e2%98%83", ""}, "libidn2 applies IDNA2008's ban on symbols, UTS #46 does not"},
-    {{"file://xn--/p", ""}, "libidn2 refuses the empty punycode label \"xn--\""},
-    {{"https://xn--/", ""}, "libidn2 refuses the empty punycode label \"xn--\""},
+    {{"http://a.b.c.xn--pokxncvks", ""}, kAceInvalido},
+    {{"http://10.0.0.xn--pokxncvks", ""}, kAceInvalido},
+    {{"http://a.b.c.XN--pokxncvks", ""}, kAceInvalido},
+    {{"http://a.b.c.Xn--pokxncvks", ""}, kAceInvalido},
+    {{"http://10.0.0.XN--pokxncvks", ""}, kAceInvalido},
+    {{"http://10.0.0.xN--pokxncvks", ""}, kAceInvalido},
+    {{"file://xn--/p", ""}, kAceVazio},
+    {{"https://xn--/", ""}, kAceVazio},
 };
 
 struct HeapInput {

@@ -1,21 +1,27 @@
-// Domain to ASCII (https://url.spec.whatwg.org/#concept-domain-to-ascii) on libidn2; the only file
-// that includes libidn2's header. ASCII domains without "xn--" labels take the standard's fast
-// path.
+// Domain to ASCII (https://url.spec.whatwg.org/#concept-domain-to-ascii) on ICU's UTS #46
+// implementation; the only file that includes ICU's headers. ASCII domains without "xn--" labels
+// take the standard's fast path and never reach ICU.
 #include "plataforma/url/idna.hpp"
 
-#include <idn2.h>
+#include <unicode/uidna.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
 
 namespace vantri::plataforma::url::detalhe {
 
 namespace {
 
-struct LiberarIdn2 {
-  void operator()(char* p) const { idn2_free(p); }
+struct FecharIdna {
+  void operator()(UIDNA* p) const { uidna_close(p); }
 };
-using TextoIdn2 = std::unique_ptr<char, LiberarIdn2>;
+using Idna = std::unique_ptr<UIDNA, FecharIdna>;
+
+// The errors ICU reports for checks that the standard switches off (CheckHyphens and
+// VerifyDnsLength are false when beStrict is false).
+constexpr std::uint32_t kErrosIgnorados =
+    UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
+    UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
 // https://url.spec.whatwg.org/#forbidden-domain-code-point
 bool is_forbidden_domain_code_point(unsigned char c) {
@@ -63,14 +69,30 @@ bool has_punycode_label(std::string_view domain) {
   return false;
 }
 
-// UTS #46 ToASCII with CheckHyphens, UseSTD3ASCIIRules and VerifyDnsLength false, CheckBidi and
-// CheckJoiners true, nontransitional: libidn2's TR46 non-transitional lookup.
-std::optional<std::string> uts46_to_ascii(const std::string& domain) {
-  char* saida = nullptr;
-  const int rc = idn2_to_ascii_8z(domain.c_str(), &saida, IDN2_NONTRANSITIONAL);
-  TextoIdn2 dono(saida);
-  if (rc != IDN2_OK || !saida) return std::nullopt;
-  return std::string(saida);
+// UTS #46 ToASCII with CheckBidi and CheckJoiners true, nontransitional, UseSTD3ASCIIRules false.
+// libidn2 was tried first: it adds IDNA2008's rules (no symbols, hyphen checks) that the standard
+// leaves out, so "☃.net" or "-x.ü" would fail. ICU is also what WebKit's own parser uses.
+std::optional<std::string> uts46_to_ascii(std::string_view domain) {
+  UErrorCode erro = U_ZERO_ERROR;
+  const Idna idna(uidna_openUTS46(
+      UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &erro));
+  if (U_FAILURE(erro) || !idna) return std::nullopt;
+  std::string saida(domain.size() * 2 + 16, '\0');
+  for (int tentativa = 0; tentativa < 2; ++tentativa) {
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    erro = U_ZERO_ERROR;
+    const int32_t n =
+        uidna_nameToASCII_UTF8(idna.get(), domain.data(), static_cast<int32_t>(domain.size()),
+                               saida.data(), static_cast<int32_t>(saida.size()), &info, &erro);
+    if (erro == U_BUFFER_OVERFLOW_ERROR) {
+      saida.assign(static_cast<std::size_t>(n), '\0');
+      continue;
+    }
+    if (U_FAILURE(erro) || (info.errors & ~kErrosIgnorados) != 0) return std::nullopt;
+    saida.resize(static_cast<std::size_t>(n));
+    return saida;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -81,8 +103,8 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
     resultado.resize(domain.size());
     for (std::size_t i = 0; i < domain.size(); ++i) resultado[i] = lower(domain[i]);
   } else {
-    if (domain.find('\0') != std::string_view::npos) return std::nullopt;
-    auto r = uts46_to_ascii(std::string(domain));
+    if (domain.size() > 0x7FFFFFF) return std::nullopt;  // ICU takes 32-bit lengths
+    auto r = uts46_to_ascii(domain);
     if (!r) return std::nullopt;
     resultado = std::move(*r);
   }
