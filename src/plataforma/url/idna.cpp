@@ -72,17 +72,29 @@ bool has_punycode_label(std::string_view domain) {
 // UTS #46 ToASCII with CheckBidi and CheckJoiners true, nontransitional, UseSTD3ASCIIRules false.
 // libidn2 was tried first: it adds IDNA2008's rules (no symbols, hyphen checks) that the standard
 // leaves out, so "☃.net" or "-x.ü" would fail. ICU is also what WebKit's own parser uses.
+// ICU's UTS #46 object is immutable once opened and documented as safe to share between threads;
+// opening it loads normalisation data, so it is opened once, on first use, and never changed.
+const UIDNA* uts46() {
+  static const Idna idna = [] {
+    UErrorCode erro = U_ZERO_ERROR;
+    Idna i(uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII,
+                           &erro));
+    if (U_FAILURE(erro)) i.reset();
+    return i;
+  }();
+  return idna.get();
+}
+
 std::optional<std::string> uts46_to_ascii(std::string_view domain) {
+  const UIDNA* idna = uts46();
+  if (!idna) return std::nullopt;
   UErrorCode erro = U_ZERO_ERROR;
-  const Idna idna(uidna_openUTS46(
-      UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &erro));
-  if (U_FAILURE(erro) || !idna) return std::nullopt;
   std::string saida(domain.size() * 2 + 16, '\0');
   for (int tentativa = 0; tentativa < 2; ++tentativa) {
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
     erro = U_ZERO_ERROR;
     const int32_t n =
-        uidna_nameToASCII_UTF8(idna.get(), domain.data(), static_cast<int32_t>(domain.size()),
+        uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()),
                                saida.data(), static_cast<int32_t>(saida.size()), &info, &erro);
     if (erro == U_BUFFER_OVERFLOW_ERROR) {
       saida.assign(static_cast<std::size_t>(n), '\0');

@@ -2,14 +2,24 @@
 // two files that implement the states; nothing outside the parser uses it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "plataforma/url/parser.hpp"
 
 namespace vantri::plataforma::url::detalhe {
+
+// Bytes that end a run of bytes a state copies as a whole.
+using Paradas = std::array<bool, 256>;
+constexpr Paradas paradas(std::string_view bytes) {
+  Paradas p{};
+  for (char c : bytes) p[static_cast<unsigned char>(c)] = true;
+  return p;
+}
 
 // What a state asks of the loop after it ran.
 enum class Passo { seguir, retornar, falhar };
@@ -20,7 +30,12 @@ class Maquina {
 
   Maquina(std::string_view input, const VistaBase* base, Registro& url,
           std::optional<Estado> state_override, Estado inicial)
-      : input_(input), base_(base), url_(url), override_(state_override), state_(inicial) {}
+      : input_(input),
+        base_(base),
+        url_(url),
+        override_(state_override),
+        state_(inicial),
+        special_(is_special_scheme(url.scheme)) {}
 
   Resultado rodar();
 
@@ -35,7 +50,16 @@ class Maquina {
     const auto inicio = static_cast<std::size_t>(pointer_ + 1);
     return inicio < input_.size() ? input_.substr(inicio) : std::string_view{};
   }
-  bool special() const { return is_special_scheme(url_.scheme); }
+  bool special() const { return special_; }
+  template <typename S>
+  void set_scheme(S&& scheme) {
+    url_.scheme = std::forward<S>(scheme);
+    special_ = is_special_scheme(url_.scheme);
+  }
+  // The end of the run that starts at the pointer and holds none of the bytes marked in `paradas`
+  // (nor "\\" when `barra_invertida`): where a state that only copies or encodes bytes has to
+  // look again.
+  std::size_t fim_do_trecho(const Paradas& paradas, bool barra_invertida) const;
   // c is "/" or, in a special URL, "\".
   bool is_slash(int c) const { return c == '/' || (c == '\\' && special()); }
 
@@ -71,9 +95,10 @@ class Maquina {
   Registro& url_;
   std::optional<Estado> override_;
   Estado state_;
+  bool special_;  // url_.scheme is special; kept in step with every change of scheme
   std::ptrdiff_t pointer_ = 0;
   std::string buffer_;
-  bool at_sign_seen_ = false, inside_brackets_ = false, password_token_seen_ = false;
+  bool inside_brackets_ = false;
 };
 
 }  // namespace vantri::plataforma::url::detalhe

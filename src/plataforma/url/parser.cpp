@@ -11,6 +11,8 @@ namespace vantri::plataforma::url::detalhe {
 
 namespace {
 
+constexpr Paradas kFimComponente = paradas("/?#");
+
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 bool is_alpha(int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
@@ -28,21 +30,31 @@ Resultado basic_url_parse(std::string_view input, const VistaBase* base, Registr
   // Copies are made only for the rare inputs that need them: tabs or newlines to remove, or bytes
   // that are not UTF-8 (decoded, as the standard's input would be, to U+FFFD).
   std::string limpo;
-  bool tem_tab = false;
-  for (char c : input)
-    if (is_tab_or_newline(c)) tem_tab = true;
+  bool tem_tab = false, nao_ascii = false;
+  for (char c : input) {
+    tem_tab |= is_tab_or_newline(c);
+    nao_ascii |= static_cast<unsigned char>(c) >= 0x80;
+  }
   if (tem_tab) {
     limpo.reserve(input.size());
     for (char c : input)
       if (!is_tab_or_newline(c)) limpo.push_back(c);
     input = limpo;
   }
-  if (!is_valid_utf8(input)) {
+  if (nao_ascii && !is_valid_utf8(input)) {
     limpo = replace_invalid_utf8(input);
     input = limpo;
   }
   Maquina maquina(input, base, url, state_override, state_override.value_or(Estado::scheme_start));
   return maquina.rodar();
+}
+
+std::size_t Maquina::fim_do_trecho(const Paradas& paradas, bool barra_invertida) const {
+  for (auto i = static_cast<std::size_t>(pointer_); i < input_.size(); ++i) {
+    const auto c = static_cast<unsigned char>(input_[i]);
+    if (paradas[c] || (barra_invertida && c == '\\')) return i;
+  }
+  return input_.size();
 }
 
 Resultado Maquina::rodar() {
@@ -145,7 +157,7 @@ Passo Maquina::scheme(int c) {
       if ((url_.includes_credentials() || url_.port) && buffer_ == "file") return Passo::retornar;
       if (url_.scheme == "file" && url_.host && url_.host->empty()) return Passo::retornar;
     }
-    url_.scheme = std::move(buffer_);
+    set_scheme(std::move(buffer_));
     buffer_.clear();
     if (override_) {
       if (url_.port && url_.port == default_port(url_.scheme)) url_.port.reset();
@@ -180,7 +192,7 @@ Passo Maquina::scheme(int c) {
 Passo Maquina::no_scheme(int c) {
   if (!base_ || (base_->opaque_path && c != '#')) return Passo::falhar;
   if (base_->opaque_path && c == '#') {
-    url_.scheme = base_->scheme;
+    set_scheme(base_->scheme);
     url_.path = base_->path;
     url_.opaque_path = true;
     if (base_->query) url_.query = std::string(*base_->query);
@@ -221,7 +233,7 @@ Passo Maquina::path_or_authority(int c) {
 
 // https://url.spec.whatwg.org/#relative-state
 Passo Maquina::relative(int c) {
-  url_.scheme = base_->scheme;
+  set_scheme(base_->scheme);
   if (is_slash(c)) {
     state_ = Estado::relative_slash;
     return Passo::seguir;
@@ -284,27 +296,26 @@ Passo Maquina::special_authority_ignore_slashes(int c) {
 }
 
 // https://url.spec.whatwg.org/#authority-state
-Passo Maquina::authority(int c) {
-  if (c == '@') {
-    if (at_sign_seen_) buffer_.insert(0, "%40");
-    at_sign_seen_ = true;
-    for (char b : buffer_) {
-      if (b == ':' && !password_token_seen_) {
-        password_token_seen_ = true;
-        continue;
-      }
-      codificar_byte(password_token_seen_ ? url_.password : url_.username,
-                     static_cast<unsigned char>(b), conjuntos::userinfo);
-    }
-    buffer_.clear();
-  } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
-    if (at_sign_seen_ && buffer_.empty()) return Passo::falhar;
-    pointer_ -= static_cast<std::ptrdiff_t>(buffer_.size()) + 1;
-    buffer_.clear();
-    state_ = Estado::host;
+// The standard reads the authority one code point at a time and encodes the userinfo at each "@".
+// Encoding everything before the last "@" at once with the userinfo set gives the same username
+// and password (an earlier "@" comes out as "%40" either way, and only the first ":" splits), so
+// the authority is cut at its last "@" directly.
+Passo Maquina::authority(int) {
+  const auto inicio = static_cast<std::size_t>(pointer_);
+  const auto autoridade = input_.substr(inicio, fim_do_trecho(kFimComponente, special_) - inicio);
+  const auto arroba = autoridade.rfind('@');
+  if (arroba != std::string_view::npos) {
+    const auto userinfo = autoridade.substr(0, arroba);
+    const auto dois_pontos = userinfo.find(':');
+    codificar(url_.username, userinfo.substr(0, dois_pontos), conjuntos::userinfo);
+    if (dois_pontos != std::string_view::npos)
+      codificar(url_.password, userinfo.substr(dois_pontos + 1), conjuntos::userinfo);
+    if (arroba + 1 == autoridade.size()) return Passo::falhar;  // no host after the "@"
+    pointer_ = static_cast<std::ptrdiff_t>(inicio + arroba);    // the host starts after it
   } else {
-    buffer_.push_back(static_cast<char>(c));
+    pointer_ = static_cast<std::ptrdiff_t>(inicio) - 1;
   }
+  state_ = Estado::host;
   return Passo::seguir;
 }
 
@@ -333,9 +344,18 @@ Passo Maquina::host(int c) {
     state_ = Estado::path_start;
     if (override_) return Passo::retornar;
   } else {
-    if (c == '[') inside_brackets_ = true;
-    if (c == ']') inside_brackets_ = false;
-    buffer_.push_back(static_cast<char>(c));
+    // The run of ordinary bytes goes to the buffer at once, brackets tracked byte by byte.
+    auto i = static_cast<std::size_t>(pointer_);
+    for (; i < input_.size(); ++i) {
+      const char h = input_[i];
+      if (h == '/' || h == '?' || h == '#' || (h == '\\' && special_) ||
+          (h == ':' && !inside_brackets_))
+        break;
+      if (h == '[') inside_brackets_ = true;
+      if (h == ']') inside_brackets_ = false;
+    }
+    buffer_.append(input_.substr(static_cast<std::size_t>(pointer_), i - pointer_));
+    pointer_ = static_cast<std::ptrdiff_t>(i) - 1;
   }
   return Passo::seguir;
 }

@@ -8,6 +8,11 @@ namespace vantri::plataforma::url::detalhe {
 
 namespace {
 
+constexpr Paradas kFimComponente = paradas("/?#");
+constexpr Paradas kFimSegmentoOverride = paradas("/");
+constexpr Paradas kFimOpaco = paradas("?# ");
+constexpr Paradas kFimQuery = paradas("#");
+
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool iguala(std::string_view s, std::string_view minusculo) {
@@ -39,7 +44,7 @@ void Maquina::shorten_path() {
 
 // https://url.spec.whatwg.org/#file-state
 Passo Maquina::file(int c) {
-  url_.scheme = "file";
+  set_scheme("file");
   url_.host.emplace();
   if (c == '/' || c == '\\') {
     state_ = Estado::file_slash;
@@ -164,7 +169,12 @@ Passo Maquina::path(int c) {
       state_ = Estado::fragment;
     }
   } else {
-    codificar_byte(buffer_, static_cast<unsigned char>(c), conjuntos::path);
+    // The rest of the segment is encoded at once.
+    const auto inicio = static_cast<std::size_t>(pointer_);
+    const auto fim = override_ ? fim_do_trecho(kFimSegmentoOverride, special_)
+                               : fim_do_trecho(kFimComponente, special_);
+    codificar(buffer_, input_.substr(inicio, fim - inicio), conjuntos::path);
+    pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
   }
   return Passo::seguir;
 }
@@ -185,29 +195,39 @@ Passo Maquina::opaque_path(int c) {
     else
       url_.path.push_back(' ');
   } else if (c != kEof) {
-    codificar_byte(url_.path, static_cast<unsigned char>(c), conjuntos::c0_control);
+    const auto inicio = static_cast<std::size_t>(pointer_);
+    const auto fim = fim_do_trecho(kFimOpaco, false);
+    codificar(url_.path, input_.substr(inicio, fim - inicio), conjuntos::c0_control);
+    pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
   }
   return Passo::seguir;
 }
 
 // https://url.spec.whatwg.org/#query-state
+// The input is always UTF-8, so the buffer of the standard is encoded as it is read.
 Passo Maquina::query(int c) {
   if ((!override_ && c == '#') || c == kEof) {
-    codificar(*url_.query, buffer_, special() ? conjuntos::special_query : conjuntos::query);
-    buffer_.clear();
     if (c == '#') {
       url_.fragment.emplace();
       state_ = Estado::fragment;
     }
   } else {
-    buffer_.push_back(static_cast<char>(c));
+    const auto inicio = static_cast<std::size_t>(pointer_);
+    const auto fim = override_ ? input_.size() : fim_do_trecho(kFimQuery, false);
+    codificar(*url_.query, input_.substr(inicio, fim - inicio),
+              special_ ? conjuntos::special_query : conjuntos::query);
+    pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
   }
   return Passo::seguir;
 }
 
 // https://url.spec.whatwg.org/#fragment-state
 Passo Maquina::fragment(int c) {
-  if (c != kEof) codificar_byte(*url_.fragment, static_cast<unsigned char>(c), conjuntos::fragment);
+  if (c != kEof) {
+    codificar(*url_.fragment, input_.substr(static_cast<std::size_t>(pointer_)),
+              conjuntos::fragment);
+    pointer_ = static_cast<std::ptrdiff_t>(input_.size()) - 1;
+  }
   return Passo::seguir;
 }
 
