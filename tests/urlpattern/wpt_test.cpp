@@ -21,7 +21,18 @@ namespace {
 using nlohmann::json;
 
 // Cases (their "pattern" and "inputs", as JSON) that cannot pass here, and why.
-const std::map<std::string, std::string> kKnownDifferences = {};
+const std::map<std::string, std::string> kKnownDifferences = {
+    {R"k({"inputs":["http://🚲.com/"],"pattern":["http://🚲.com/"]})k",
+     "the URL parser's IDNA (libidn2, IDNA2008) refuses emoji labels that UTS #46 maps"},
+    {R"k({"inputs":[{"pathname":"/a"}],"pattern":[{"pathname":"/([[a-z]--a])"}]})k",
+     "class set difference (the v flag) is not in PCRE2 10.42"},
+    {R"k({"inputs":[{"pathname":"/z"}],"pattern":[{"pathname":"/([[a-z]--a])"}]})k",
+     "class set difference (the v flag) is not in PCRE2 10.42"},
+    {R"k({"inputs":[{"pathname":"/0"}],"pattern":[{"pathname":"/([\\d&&[0-1]])"}]})k",
+     "class set intersection (the v flag) is not in PCRE2 10.42"},
+    {R"k({"inputs":[{"pathname":"/3"}],"pattern":[{"pathname":"/([\\d&&[0-1]])"}]})k",
+     "class set intersection (the v flag) is not in PCRE2 10.42"},
+};
 
 // Copies a string into a buffer of exactly its size, so AddressSanitizer sees any over-read.
 class ExactBuffer {
@@ -86,27 +97,36 @@ std::string default_expected(const json& c, const std::string& component) {
       if (e == component) return "";
     }
   }
+  // The base URL's value, up to the first component the init gives, except for the
+  // credentials, which a pattern never takes from it.
   const json& args = c["pattern"];
+  std::optional<std::string> base_url;
+  bool inherits = true;
   if (!args.empty() && args[0].is_object()) {
     const json& init = args[0];
     if (init.contains(component) && !init[component].get<std::string>().empty()) {
       return init[component];
     }
-    if (init.contains("baseURL")) {
-      auto base = url::Url::parse(init["baseURL"].get<std::string>());
-      if (base) {
-        std::string v(component == "protocol"   ? base->protocol()
-                      : component == "username" ? base->username()
-                      : component == "password" ? base->password()
-                      : component == "hostname" ? base->hostname()
-                      : component == "port"     ? base->port()
-                      : component == "pathname" ? base->pathname()
-                      : component == "search"   ? base->search()
-                                                : base->hash());
-        if (component == "protocol" && v.ends_with(':')) v.pop_back();
-        if ((component == "search" || component == "hash") && !v.empty()) v.erase(0, 1);
-        return v;
-      }
+    if (init.contains("baseURL")) base_url = init["baseURL"];
+    for (const char* earlier : {"protocol", "hostname", "port", "pathname", "search", "hash"}) {
+      if (init.contains(earlier)) inherits = false;
+      if (component == earlier) break;
+    }
+  } else if (args.size() > 1 && args[1].is_string()) {
+    base_url = args[1];
+  }
+  if (base_url && inherits && component != "username" && component != "password") {
+    auto base = url::Url::parse(*base_url);
+    if (base) {
+      std::string v(component == "protocol"   ? base->protocol()
+                    : component == "hostname" ? base->hostname()
+                    : component == "port"     ? base->port()
+                    : component == "pathname" ? base->pathname()
+                    : component == "search"   ? base->search()
+                                              : base->hash());
+      if (component == "protocol" && v.ends_with(':')) v.pop_back();
+      if ((component == "search" || component == "hash") && !v.empty()) v.erase(0, 1);
+      return v;
     }
   }
   return "*";

@@ -90,12 +90,11 @@ Canonical canonicalize_ipv6_hostname(std::string_view value) {
 
 Canonical canonicalize_port(std::string_view value, std::optional<std::string_view> protocol) {
   if (value.empty()) return std::string();
-  const std::string scheme = protocol && !protocol->empty() ? std::string(*protocol) : "https";
+  // Without a protocol the URL is not special, so no port counts as a default one.
+  const std::string scheme =
+      protocol && !protocol->empty() ? std::string(*protocol) : "non-special";
   std::array<std::optional<Url>, 2> dummies{dummy(scheme + "://dummy.invalid:1/"),
                                             dummy(scheme + "://dummy.invalid:2/")};
-  if (!dummies[0] || !dummies[1]) {
-    dummies = {dummy("https://dummy.invalid:1/"), dummy("https://dummy.invalid:2/")};
-  }
   return through_setter(
       std::move(dummies), [&](Url& u) { u.set_port(value); }, [](const Url& u) { return u.port(); },
       "port", value);

@@ -13,6 +13,20 @@ bool Component::matches_special_scheme() const {
                      [&](std::string_view s) { return regexp.test(s); });
 }
 
+std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> Component::match(
+    std::string_view input) const {
+  auto groups = regexp.exec(input);
+  if (!groups) return std::nullopt;
+  std::vector<std::pair<std::string, std::optional<std::string>>> result;
+  result.reserve(group_names.size());
+  for (std::size_t i = 0; i < group_names.size() && i < groups->size(); ++i) {
+    std::optional<std::string>& value = (*groups)[i];
+    if (value && value->empty() && empty_means_unmatched[i]) value.reset();
+    result.emplace_back(group_names[i], std::move(value));
+  }
+  return result;
+}
+
 std::expected<Component, UrlPatternError> compile_component(std::string_view input,
                                                             const EncodingCallback& encode,
                                                             const PatternOptions& options) {
@@ -25,8 +39,14 @@ std::expected<Component, UrlPatternError> compile_component(std::string_view inp
   }
   const bool has_regexp_groups = std::any_of(
       parts->begin(), parts->end(), [](const Part& p) { return p.type == PartType::regexp; });
+  std::vector<bool> empty_means_unmatched;
+  for (const Part& p : *parts) {
+    if (p.type == PartType::fixed_text) continue;
+    empty_means_unmatched.push_back(p.modifier == PartModifier::optional && p.prefix.empty() &&
+                                    p.suffix.empty());
+  }
   return Component{generate_pattern_string(*parts, options), std::move(*regexp), std::move(names),
-                   has_regexp_groups};
+                   std::move(empty_means_unmatched), has_regexp_groups};
 }
 
 }  // namespace vantri::plataforma::urlpattern

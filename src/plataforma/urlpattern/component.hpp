@@ -3,10 +3,10 @@
 #pragma once
 
 #include <expected>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "plataforma/urlpattern/pattern_parser.hpp"
@@ -18,7 +18,14 @@ struct Component {
   std::string pattern_string;
   Regex regexp;
   std::vector<std::string> group_names;
+  // Per group: it is the whole body of a "?" repetition. ECMAScript refuses an iteration that
+  // matches nothing, so such a group is unmatched, never empty; PCRE2 would capture "".
+  std::vector<bool> empty_means_unmatched;
   bool has_regexp_groups = false;
+
+  // The regexp's match of the whole input: group values by name, in pattern order.
+  std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> match(
+      std::string_view input) const;
 
   // The protocol component matches one of the special schemes.
   bool matches_special_scheme() const;

@@ -1,6 +1,8 @@
 // PCRE2 adapter for the URL pattern matcher: the only file that includes PCRE2's header.
 #include "plataforma/urlpattern/regex_engine.hpp"
 
+#include "plataforma/urlpattern/ecmascript_syntax.hpp"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -61,6 +63,7 @@ struct Regex::Code {
 };
 
 std::expected<Regex, std::string> Regex::compile(std::string_view source, bool ignore_case) {
+  if (auto error = ecmascript_syntax_error(source)) return std::unexpected(*error);
   std::unique_ptr<pcre2_compile_context, CompileContextDeleter> cctx(
       pcre2_compile_context_create(nullptr));
   if (!cctx) return std::unexpected(std::string("out of memory"));

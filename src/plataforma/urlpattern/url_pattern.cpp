@@ -44,13 +44,11 @@ std::optional<UrlPatternResult> match_components(const UrlPattern::Impl& impl,
   UrlPatternResult result;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const Component& component = impl.*kComponents[i];
-    auto groups = component.regexp.exec(values[i]);
+    auto groups = component.match(values[i]);
     if (!groups) return std::nullopt;
     UrlPatternComponentResult& out = result.*kResults[i];
     out.input = values[i];
-    for (std::size_t g = 0; g < component.group_names.size() && g < groups->size(); ++g) {
-      out.groups.emplace_back(component.group_names[g], std::move((*groups)[g]));
-    }
+    out.groups = std::move(*groups);
   }
   return result;
 }
