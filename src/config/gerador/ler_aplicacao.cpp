@@ -72,9 +72,9 @@ std::expected<Json, std::string> carregar(const fs::path& caminho, const Entrada
 
 void ler_plugins(Objeto& raiz, Aplicacao& app) {
   auto plugins = raiz.objeto("plugins");
-  const Json* updater = plugins.valor("updater");
-  plugins.fechar();
-  if (!updater) return;
+  const Json* updater = plugins.valor_opcional("updater");
+  plugins.fechar();  // a misspelt plug-in name is reported as such, before the missing one
+  if (!updater) return raiz.leitor().falhar("/plugins/updater", "missing member");
   Objeto u(raiz.leitor(), *updater, "/plugins/updater");
   const auto endpoints = u.textos("endpoints");
   const auto chave = u.texto("pubkey");

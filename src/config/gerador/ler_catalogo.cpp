@@ -89,10 +89,12 @@ const Manifesto* achar_manifesto(const std::vector<Manifesto>& catalogo, std::st
 }
 
 std::expected<void, std::string> validar_catalogo(const std::vector<Manifesto>& catalogo) {
-  std::set<std::string> chaves;
-  for (const auto& m : catalogo) {
-    if (!chaves.insert(m.chave).second)
-      return std::unexpected(m.arquivo + ": manifest \"" + m.chave + "\" is defined twice");
+  for (auto a = catalogo.begin(); a != catalogo.end(); ++a) {
+    for (auto b = a + 1; b != catalogo.end(); ++b) {
+      if (a->chave == b->chave)
+        return std::unexpected(a->arquivo + " and " + b->arquivo + ": manifest \"" + a->chave +
+                               "\" is defined twice");
+    }
   }
   for (const auto& m : catalogo) {
     if (!m.conjunto_padrao) continue;
