@@ -58,9 +58,12 @@ TEST(PadroesCapacidade, PatternsAreWidenedToEveryPathQueryAndFragment) {
     const auto padrao = config::compilar_padrao_remoto(texto);
     ASSERT_TRUE(padrao.has_value()) << texto << ": " << padrao.error();
     EXPECT_EQ(padrao->protocol(), "https") << texto;
-    EXPECT_EQ(padrao->pathname(), "*") << texto;
+    // A path left out (or "/") becomes "*"; "/*" already covers every path of an https URL.
+    EXPECT_EQ(padrao->pathname(), texto.ends_with("/*") ? "/*" : "*") << texto;
     EXPECT_EQ(padrao->search(), "*") << texto;
     EXPECT_EQ(padrao->hash(), "*") << texto;
+    const auto host = texto.find("*.") == std::string::npos ? D : "a.b." + D;
+    EXPECT_TRUE(padrao->test(*Url::parse("https://" + host + "/app?src=desktop#x"))) << texto;
   }
   // A pattern that names a path keeps it.
   const auto estreito = config::compilar_padrao_remoto("https://" + D + "/app");
