@@ -119,7 +119,7 @@ struct ManifestoPermissoes {
 struct ConteudoLocal {};  // the shell's own local content (the embedded page)
 
 struct PadraoRemoto {
-  std::string texto;              // the pattern as written
+  std::string texto;        // the pattern as written
   urlpattern::UrlPattern padrao;  // compiled once, when the record is built
 };
 

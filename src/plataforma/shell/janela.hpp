@@ -60,8 +60,8 @@ struct AtributosJanela {
   std::optional<double> altura_minima;
   bool redimensionavel = true;
   std::optional<std::string> agente_usuario;
-  PoliticaNavegacao ao_navegar;   // none: every navigation goes on
-  ManipuladorDownload ao_baixar;  // none: downloads go on to the proposed destination
+  PoliticaNavegacao ao_navegar;       // none: every navigation goes on
+  ManipuladorDownload ao_baixar;      // none: downloads go on to the proposed destination
 };
 
 }  // namespace vantri::plataforma::shell
