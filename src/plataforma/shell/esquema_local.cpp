@@ -26,7 +26,11 @@ void falhar(WebKitURISchemeRequest* pedido, GIOErrorEnum codigo, const std::stri
 std::string tipo_mime(const std::string& caminho, const std::vector<std::uint8_t>& dados) {
   TextoG tipo(g_content_type_guess(caminho.c_str(), dados.data(), dados.size(), nullptr));
   TextoG mime(g_content_type_get_mime_type(tipo.get()));
-  return mime.vazio() ? "application/octet-stream" : mime.get();
+  if (mime.vazio()) return "application/octet-stream";
+  // The embedded assets are written in UTF-8; say so rather than let text fall back to Latin-1.
+  std::string texto = mime.get();
+  if (texto.starts_with("text/") || texto == "application/javascript") texto += "; charset=utf-8";
+  return texto;
 }
 
 void ao_pedir(WebKitURISchemeRequest* pedido, gpointer contexto) {
