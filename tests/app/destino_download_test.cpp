@@ -75,15 +75,15 @@ TEST(NomeSeguroLongo, CortaNumLimiteDeCaracterMantendoAExtensao) {
   }
 }
 
-TEST(ProporDestino, CriaAPastaQueFaltaEReservaONome) {
+TEST(ProporDestino, CriaAPastaQueFalta) {
   teste::PastaTemporaria raiz;
   auto pasta = raiz / "home/Downloads";
   auto destino = propor_destino_download(pasta, "nota.txt");
   ASSERT_TRUE(destino) << destino.error();
   EXPECT_EQ(*destino, pasta / "nota.txt");
   EXPECT_TRUE(destino->is_absolute());
-  EXPECT_TRUE(std::filesystem::is_regular_file(*destino));
-  EXPECT_EQ(std::filesystem::file_size(*destino), 0u);
+  EXPECT_TRUE(std::filesystem::is_directory(pasta));
+  EXPECT_FALSE(std::filesystem::exists(*destino));
 }
 
 TEST(ProporDestino, NomeOcupadoGanhaContadorSemTocarNoExistente) {
@@ -92,8 +92,10 @@ TEST(ProporDestino, NomeOcupadoGanhaContadorSemTocarNoExistente) {
   std::filesystem::create_symlink(pasta / "nao-existe", pasta / "relatorio (1).tar.gz");
 
   auto segundo = propor_destino_download(pasta.caminho(), "relatorio.tar.gz");
+  ASSERT_TRUE(segundo);
+  std::ofstream(*segundo) << "segundo";
   auto terceiro = propor_destino_download(pasta.caminho(), "relatorio.tar.gz");
-  ASSERT_TRUE(segundo && terceiro);
+  ASSERT_TRUE(terceiro);
   // A dangling link counts as taken: writing through it would create a file elsewhere.
   EXPECT_EQ(segundo->filename(), "relatorio (2).tar.gz");
   EXPECT_EQ(terceiro->filename(), "relatorio (3).tar.gz");

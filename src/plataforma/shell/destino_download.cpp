@@ -1,12 +1,7 @@
 // Where a download is saved: a safe file name in the Downloads folder that no existing file has.
 #include "plataforma/shell/destino_download.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <system_error>
 
@@ -95,16 +90,14 @@ NomePartido partir(std::string_view nome) {
   return {std::string(nome.substr(0, ponto)), std::string(nome.substr(ponto))};
 }
 
-// Creates `caminho` empty, failing if anything (a dangling link included) is there already.
-std::expected<bool, std::string> reservar(const std::filesystem::path& caminho) {
-  int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) return false;
-    return std::unexpected("não foi possível criar " + caminho.string() + ": " +
-                           std::strerror(errno));
-  }
-  ::close(fd);
-  return true;
+// Whether nothing at all (not even a dangling link) has the name `caminho`.
+std::expected<bool, std::string> livre(const std::filesystem::path& caminho) {
+  std::error_code erro;
+  auto estado = std::filesystem::symlink_status(caminho, erro);
+  if (estado.type() == std::filesystem::file_type::not_found) return true;
+  if (erro)
+    return std::unexpected("não foi possível examinar " + caminho.string() + ": " + erro.message());
+  return false;
 }
 
 }  // namespace
@@ -146,9 +139,9 @@ std::expected<std::filesystem::path, std::string> propor_destino_download(
     auto candidato = n == 0
                          ? pasta / nome
                          : pasta / (partes.raiz + " (" + std::to_string(n) + ")" + partes.extensao);
-    auto reservado = reservar(candidato);
-    if (!reservado) return std::unexpected(reservado.error());
-    if (*reservado) return candidato;
+    auto disponivel = livre(candidato);
+    if (!disponivel) return std::unexpected(disponivel.error());
+    if (*disponivel) return candidato;
   }
   return std::unexpected("nenhum nome livre para " + nome + " em " + pasta.string());
 }

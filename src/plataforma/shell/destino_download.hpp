@@ -21,10 +21,10 @@ inline constexpr std::string_view NOME_DOWNLOAD_PADRAO = "download";
 std::string nome_download_seguro(std::string_view nome_sugerido);
 
 // Creates `pasta_downloads` if needed and returns an absolute path in it under the safe form of
-// `nome_sugerido`, or "stem (1).ext", "stem (2).ext"... when that name is taken. The returned name
-// is reserved by creating it empty (exclusively), so two downloads proposed at once never share
-// a file and no existing file is ever chosen: the caller lets the download overwrite that empty
-// file (in WebKit, webkit_download_set_allow_overwrite).
+// `nome_sugerido`, or "stem (1).ext", "stem (2).ext"... when that name is taken (a dangling link
+// counts as taken). Nothing is created in the folder: the caller must still refuse to overwrite
+// (WebKit's allow-overwrite stays off), since two downloads proposed at the same moment can be
+// given the same free name.
 std::expected<std::filesystem::path, std::string> propor_destino_download(
     const std::filesystem::path& pasta_downloads, std::string_view nome_sugerido);
 
