@@ -27,12 +27,24 @@ std::string entre_aspas(const std::string& texto) {
   for (char c : texto) {
     auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': saida += "\\\""; break;
-      case '\\': saida += "\\\\"; break;
-      case '\n': saida += "\\n"; break;
-      case '\r': saida += "\\r"; break;
-      case '\t': saida += "\\t"; break;
-      case '\0': saida += "\\0"; break;
+      case '"':
+        saida += "\\\"";
+        break;
+      case '\\':
+        saida += "\\\\";
+        break;
+      case '\n':
+        saida += "\\n";
+        break;
+      case '\r':
+        saida += "\\r";
+        break;
+      case '\t':
+        saida += "\\t";
+        break;
+      case '\0':
+        saida += "\\0";
+        break;
       default:
         if (byte < 0x20 || byte == 0x7f) {
           std::array<char, 12> hex{};
@@ -69,19 +81,26 @@ std::optional<std::string>* campo_da_chave(Pedido& pedido, const std::string& ch
 
 std::string descrever_valor(const Json& valor) {
   switch (valor.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return valor.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return valor.get<bool>() ? "boolean `true`" : "boolean `false`";
     case Json::value_t::number_unsigned:
       return "integer `" + std::to_string(valor.get<std::uint64_t>()) + "`";
     case Json::value_t::number_integer:
       return "integer `" + std::to_string(valor.get<std::int64_t>()) + "`";
     case Json::value_t::number_float:
       return "floating point `" + numero_decimal(valor.get<double>()) + "`";
-    case Json::value_t::string: return "string " + entre_aspas(valor.get_ref<const std::string&>());
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    case Json::value_t::binary: return "byte array";
-    case Json::value_t::discarded: break;
+    case Json::value_t::string:
+      return "string " + entre_aspas(valor.get_ref<const std::string&>());
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    case Json::value_t::binary:
+      return "byte array";
+    case Json::value_t::discarded:
+      break;
   }
   return "unit value";
 }

@@ -34,9 +34,9 @@ Desfecho registrar_credencial(ServicosCofre& servicos, std::filesystem::path bas
   auto segredo = bytes_aleatorios(keychain, 32);
   if (!segredo) return std::unexpected(erro_json("erro", "sem aleatoriedade"));
 
-  auto controle = keychain.criar_controle_acesso(
-      chaveiro::Protecao::kQuandoSenhaDefinidaSomenteEsteDispositivo,
-      chaveiro::kBiometriaConjuntoAtual);
+  auto controle =
+      keychain.criar_controle_acesso(chaveiro::Protecao::kQuandoSenhaDefinidaSomenteEsteDispositivo,
+                                     chaveiro::kBiometriaConjuntoAtual);
   if (!controle) {
     segredo->apagar();
     return std::unexpected(erro_json("erro", "não consegui criar o controle de acesso"));

@@ -25,10 +25,14 @@ using OperacaoPedido = Desfecho (*)(ServicosCofre&, std::filesystem::path, Pedid
 
 OperacaoPedido operacao_de(Comando comando) {
   switch (comando) {
-    case Comando::kApagar: return apagar_credencial;
-    case Comando::kAvaliar: return desbloquear_segredo;
-    case Comando::kRegistrar: return registrar_credencial;
-    case Comando::kDisponivel: break;
+    case Comando::kApagar:
+      return apagar_credencial;
+    case Comando::kAvaliar:
+      return desbloquear_segredo;
+    case Comando::kRegistrar:
+      return registrar_credencial;
+    case Comando::kDisponivel:
+      break;
   }
   return nullptr;
 }
@@ -80,10 +84,14 @@ std::optional<Comando> identificar_comando(std::string_view nome) {
 
 std::string_view nome_comando(Comando comando) {
   switch (comando) {
-    case Comando::kApagar: return kApagar;
-    case Comando::kAvaliar: return kAvaliar;
-    case Comando::kRegistrar: return kRegistrar;
-    case Comando::kDisponivel: break;
+    case Comando::kApagar:
+      return kApagar;
+    case Comando::kAvaliar:
+      return kAvaliar;
+    case Comando::kRegistrar:
+      return kRegistrar;
+    case Comando::kDisponivel:
+      break;
   }
   return kDisponivel;
 }

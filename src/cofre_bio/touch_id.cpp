@@ -71,9 +71,8 @@ ResultadoAvaliacao avaliar_politica(biometria::Contexto& contexto, std::string r
   // The handler owns the sender: when the framework drops the handler uncalled, the sender dies
   // with it and the wait below ends with "closed".
   contexto.avaliar_politica(
-      std::move(razao),
-      [emissor = std::move(emissor)](bool sucesso,
-                                     std::optional<biometria::ErroBiometria> erro) mutable {
+      std::move(razao), [emissor = std::move(emissor)](
+                            bool sucesso, std::optional<biometria::ErroBiometria> erro) mutable {
         responder_avaliacao(emissor, sucesso, erro);
       });
   if (auto resultado = receptor.receber()) return *resultado;

@@ -79,7 +79,8 @@ std::unique_ptr<plataforma::biometria::Contexto> novo_contexto(
 std::string razao_localizada(const Pedido& pedido);
 
 // Whether biometrics can be evaluated now; when not, the error's code, or 0 without an error.
-std::expected<void, std::int64_t> verificar_disponibilidade(plataforma::biometria::Contexto& contexto);
+std::expected<void, std::int64_t> verificar_disponibilidade(
+    plataforma::biometria::Contexto& contexto);
 
 // A copy of the context's domain state, or none.
 std::optional<std::vector<std::uint8_t>> estado_dominio(
