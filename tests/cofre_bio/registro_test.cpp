@@ -88,64 +88,68 @@ struct CasoFalha {
   const char* code;
   const char* message;
   bool prompt_mostrado;
+  bool apaga_o_novo_id;  // clears whatever the new id might have left
 };
 
 TEST_F(RegistroCofre, CadaFalhaRecusaSemDeixarCredencial) {
   const CasoFalha casos[] = {
       {"sem bytes para o id", [](CofreTeste& t) { t.chaveiro_->forcar(Operacao::kAleatorio, -1); },
-       "erro", "sem aleatoriedade", false},
+       "erro", "sem aleatoriedade", false, false},
       {"bloqueado antes do prompt",
        [](CofreTeste& t) { t.biometria_->definir_disponibilidade(Disponibilidade::erro(-8)); },
-       "bloqueado", "sem biometria", false},
+       "bloqueado", "sem biometria", false, false},
       {"sem dedo cadastrado",
        [](CofreTeste& t) { t.biometria_->definir_disponibilidade(Disponibilidade::erro(-7)); },
-       "erro", "sem biometria", false},
+       "erro", "sem biometria", false, false},
       {"sem senha",
        [](CofreTeste& t) { t.biometria_->definir_disponibilidade(Disponibilidade::erro(-5)); },
-       "erro", "sem biometria", false},
+       "erro", "sem biometria", false, false},
       {"indisponivel sem objeto de erro",
        [](CofreTeste& t) { t.biometria_->definir_disponibilidade(Disponibilidade::sem_erro()); },
-       "erro", "sem biometria", false},
+       "erro", "sem biometria", false, false},
       {"cancelou", [](CofreTeste& t) { t.biometria_->definir_avaliacao(Avaliacao::falha(-2)); },
-       "cancelado", "cancelado", true},
+       "cancelado", "cancelado", true, true},
       {"cancelou pela alternativa",
        [](CofreTeste& t) { t.biometria_->definir_avaliacao(Avaliacao::falha(-3)); }, "cancelado",
-       "cancelado", true},
+       "cancelado", true, true},
       {"bloqueou no prompt",
        [](CofreTeste& t) { t.biometria_->definir_avaliacao(Avaliacao::falha(-8)); }, "bloqueado",
-       "bloqueado", true},
+       "bloqueado", true, true},
       {"dedo errado", [](CofreTeste& t) { t.biometria_->definir_avaliacao(Avaliacao::falha(-1)); },
-       "erro", "erro", true},
+       "erro", "erro", true, true},
       {"falha sem erro",
        [](CofreTeste& t) { t.biometria_->definir_avaliacao(Avaliacao::falha_sem_erro()); }, "erro",
-       "erro", true},
+       "erro", true, true},
       {"resposta descartada",
        [](CofreTeste& t) { t.biometria_->definir_avaliacao(Avaliacao::descartar()); }, "erro",
-       "erro", true},
+       "erro", true, true},
       {"sem bytes para o segredo",
        [](CofreTeste& t) { t.chaveiro_->forcar(Operacao::kAleatorio, -1, /*pular=*/1); }, "erro",
-       "sem aleatoriedade", true},
+       "sem aleatoriedade", true, false},
       {"sem controle de acesso",
        [](CofreTeste& t) { t.chaveiro_->forcar(Operacao::kControleAcesso, -1); }, "erro",
-       "não consegui criar o controle de acesso", true},
+       "não consegui criar o controle de acesso", true, false},
       {"chaveiro recusou guardar",
        [](CofreTeste& t) { t.chaveiro_->forcar(Operacao::kAdicionar, -25299); }, "erro",
-       "não consegui guardar o segredo (-25299)", true},
+       "não consegui guardar o segredo (-25299)", true, true},
       {"chaveiro recusou guardar, status positivo",
        [](CofreTeste& t) { t.chaveiro_->forcar(Operacao::kAdicionar, 7); }, "erro",
-       "não consegui guardar o segredo (7)", true},
+       "não consegui guardar o segredo (7)", true, true},
   };
   for (const auto& caso : casos) {
     // Each case starts from a clean vault.
     biometria_->definir_disponibilidade(Disponibilidade::sim());
     biometria_->definir_avaliacao(Avaliacao::sucesso());
     std::size_t prompts = biometria_->prompts_mostrados();
+    std::size_t apagados = chaveiro_->contagem(Operacao::kApagar);
     caso.preparar(*this);
 
     Resposta r = chamar_com_args("cofre_bio_registrar", Json::object());
     EXPECT_FALSE(r.resolvida) << caso.nome;
     EXPECT_EQ(r.valor, cofre_bio::erro_json(caso.code, caso.message)) << caso.nome;
     EXPECT_EQ(biometria_->prompts_mostrados() - prompts, caso.prompt_mostrado ? 1u : 0u)
+        << caso.nome;
+    EXPECT_EQ(chaveiro_->contagem(Operacao::kApagar) - apagados, caso.apaga_o_novo_id ? 1u : 0u)
         << caso.nome;
     EXPECT_EQ(chaveiro_->quantidade_itens(), 0u) << caso.nome;
     EXPECT_FALSE(std::filesystem::exists(dados_.caminho() / "cofre-bio")) << caso.nome;
