@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace vantri::plataforma::biometria::memoria {
@@ -63,8 +64,8 @@ class ContextoMemoria final : public Contexto {
       ++estado_->respostas_pendentes;
     }
     // The reply comes from a thread of its own, as the system's does.
-    std::thread([estado = estado_, avaliado = avaliado_, avaliacao,
-                 resposta = std::move(resposta)]() mutable {
+    auto responder = [estado = estado_, avaliado = avaliado_, avaliacao,
+                      resposta = std::move(resposta)]() mutable {
       if (avaliacao.atraso.count() > 0) std::this_thread::sleep_for(avaliacao.atraso);
       switch (avaliacao.tipo) {
         case Avaliacao::Tipo::kSucesso:
@@ -84,7 +85,15 @@ class ContextoMemoria final : public Contexto {
       std::lock_guard lock(estado->mutex);
       --estado->respostas_pendentes;
       estado->sinal.notify_all();
-    }).detach();
+    };
+    try {
+      std::thread(std::move(responder)).detach();
+    } catch (const std::system_error&) {
+      // No thread: the reply is dropped uncalled, as the system may do.
+      std::lock_guard lock(estado_->mutex);
+      --estado_->respostas_pendentes;
+      estado_->sinal.notify_all();
+    }
   }
 
   bool avaliado() const override { return avaliado_->load(); }
