@@ -126,8 +126,8 @@ std::expected<std::vector<Atributos>, OSStatus> ServicoSecret::buscar(
   if (OSStatus s = verificar_colecao(prazo.get()); s != kSucesso) return std::unexpected(s);
   Tabela tabela = tabela_de(filtro);
   GError* bruto = nullptr;
-  Lista itens(secret_password_searchv_sync(esquema(), tabela.get(), SECRET_SEARCH_ALL,
-                                           prazo.get(), &bruto));
+  Lista itens(secret_password_searchv_sync(esquema(), tabela.get(), SECRET_SEARCH_ALL, prazo.get(),
+                                           &bruto));
   Erro erro(bruto);
   if (erro) return std::unexpected(status_de(erro.get()));
   std::vector<Atributos> saida;
@@ -149,7 +149,8 @@ std::expected<std::optional<BytesSecretos>, OSStatus> ServicoSecret::ler(
   if (erro) return std::unexpected(status_de(erro.get()));
   if (!valor) return std::optional<BytesSecretos>{};
   gsize tamanho = 0;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(secret_value_get(valor.get(), &tamanho));
+  const auto* bytes =
+      reinterpret_cast<const std::uint8_t*>(secret_value_get(valor.get(), &tamanho));
   BytesSecretos copia(std::span<const std::uint8_t>(bytes, tamanho));
   valor.reset();  // libsecret wipes its copy when the last reference goes
   return std::optional<BytesSecretos>(std::move(copia));
@@ -163,9 +164,9 @@ OSStatus ServicoSecret::guardar(const Atributos& atributos, const std::string& r
   Valor valor(secret_value_new(reinterpret_cast<const gchar*>(dados.data()),
                                static_cast<gssize>(dados.size()), "application/octet-stream"));
   GError* bruto = nullptr;
-  gboolean ok = secret_password_storev_binary_sync(esquema(), tabela.get(),
-                                                   SECRET_COLLECTION_DEFAULT, rotulo.c_str(),
-                                                   valor.get(), prazo.get(), &bruto);
+  gboolean ok =
+      secret_password_storev_binary_sync(esquema(), tabela.get(), SECRET_COLLECTION_DEFAULT,
+                                         rotulo.c_str(), valor.get(), prazo.get(), &bruto);
   Erro erro(bruto);
   if (erro) return status_de(erro.get());
   return ok ? kSucesso : kComponenteInterno;
