@@ -30,6 +30,7 @@ struct LiberarLista {
 };
 using Cancelavel = std::unique_ptr<GCancellable, LiberarObjeto>;
 using Colecao = std::unique_ptr<SecretCollection, LiberarObjeto>;
+using Servico = std::unique_ptr<SecretService, LiberarObjeto>;
 using Tabela = std::unique_ptr<GHashTable, LiberarTabela>;
 using Erro = std::unique_ptr<GError, LiberarErro>;
 using Valor = std::unique_ptr<SecretValue, LiberarValor>;
@@ -72,7 +73,11 @@ class Prazo {
 };
 
 OSStatus status_de(const GError* e) {
-  if (g_error_matches(e, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return kComponenteInterno;
+  if (g_error_matches(e, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+      g_error_matches(e, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
+      g_error_matches(e, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
+      g_error_matches(e, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT))
+    return kComponenteInterno;
   if (e->domain == SECRET_ERROR) {
     if (e->code == SECRET_ERROR_IS_LOCKED) return kInteracaoNaoPermitida;
     if (e->code == SECRET_ERROR_NO_SUCH_OBJECT) return kItemNaoEncontrado;
@@ -90,9 +95,12 @@ OSStatus status_de(const GError* e) {
 // prompt because a locked collection is refused here first.
 OSStatus verificar_colecao(GCancellable* cancelavel) {
   GError* bruto = nullptr;
-  Colecao colecao(secret_collection_for_alias_sync(nullptr, SECRET_COLLECTION_DEFAULT,
-                                                   SECRET_COLLECTION_NONE, cancelavel, &bruto));
+  Servico servico(secret_service_get_sync(SECRET_SERVICE_NONE, cancelavel, &bruto));
   Erro erro(bruto);
+  if (erro) return status_de(erro.get());
+  Colecao colecao(secret_collection_for_alias_sync(servico.get(), SECRET_COLLECTION_DEFAULT,
+                                                   SECRET_COLLECTION_NONE, cancelavel, &bruto));
+  erro.reset(bruto);
   if (erro) return status_de(erro.get());
   if (!colecao) return kIndisponivel;  // no default collection: making one needs a prompt
   if (secret_collection_get_locked(colecao.get())) return kInteracaoNaoPermitida;
