@@ -55,8 +55,8 @@ class CofreReal : public ::testing::Test {
   }
 
   cofre_bio::Desfecho registrar(const std::string& dedo) {
-    return com_digital([this] { return cofre_bio::registrar_credencial(servicos_, base_.caminho(), {}); },
-                       dedo);
+    return com_digital(
+        [this] { return cofre_bio::registrar_credencial(servicos_, base_.caminho(), {}); }, dedo);
   }
   cofre_bio::Desfecho desbloquear(const std::string& id, const std::string& dedo) {
     cofre_bio::Pedido p;
@@ -68,7 +68,8 @@ class CofreReal : public ::testing::Test {
 
   DiretorioTemporario base_;
   std::unique_ptr<FprintdReal> fprintd_;
-  std::shared_ptr<fp::ApresentadorSemJanela> prompt_ = std::make_shared<fp::ApresentadorSemJanela>();
+  std::shared_ptr<fp::ApresentadorSemJanela> prompt_ =
+      std::make_shared<fp::ApresentadorSemJanela>();
   cofre_bio::ServicosCofre servicos_{
       std::shared_ptr<plataforma::chaveiro::Chaveiro>(
           plataforma::chaveiro::secret_service::criar_chaveiro_secret_service()),
