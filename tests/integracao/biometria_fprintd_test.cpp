@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "integracao/harness/observador_fprint.hpp"
 #include "integracao/harness/servicos.hpp"
 
 namespace vantri::testes::integracao {
@@ -118,18 +119,49 @@ TEST_F(FprintdTeste, DigitalCadastradaDesbloqueiaNumFioDoAdaptador) {
   EXPECT_FALSE(prompt_->esperar_aberto(0ms)) << "the prompt closes with the verification";
 }
 
-TEST_F(FprintdTeste, OutraDigitalFalhaDepoisDasTentativas) {
+// Scans `dedos` one by one, each when the reader asks for a finger; the signals seen by then.
+std::vector<std::string> escanear_em_ordem(FprintdReal& servicos, ObservadorVerificacao& observador,
+                                           const std::vector<std::string>& dedos) {
+  std::size_t vistos = 0;
+  for (const auto& dedo : dedos) {
+    // Wait for VerifyFingerSelected of this attempt, then scan.
+    if (!observador.esperar(vistos + 1, 10s)) break;
+    servicos.enviar("SCAN " + dedo);
+    if (!observador.esperar(vistos + 2, 10s)) break;
+    vistos += 2;
+  }
+  return observador.eventos();
+}
+
+TEST_F(FprintdTeste, TresDigitaisErradasFalham) {
   iniciar();
   ASSERT_TRUE(servicos_->cadastrar(kDedo, "dedo-1"));
+  ObservadorVerificacao observador(servicos_->endereco());
   auto c = contexto();
   auto futuro = avaliar(*c);
-  Resposta r = escanear_ate_responder(futuro, "estranho");
+  auto eventos = escanear_em_ordem(*servicos_, observador, {"estranho", "estranho", "estranho"});
+  ASSERT_EQ(futuro.wait_for(10s), std::future_status::ready);
+  Resposta r = futuro.get();
   EXPECT_FALSE(r.sucesso);
   ASSERT_TRUE(r.erro);
   EXPECT_EQ(r.erro->code, bio::kErroAutenticacaoFalhou);
-  EXPECT_EQ(r.erro->descricao, "a digital nao confere") << "a no-match, not a reader failure";
+  EXPECT_EQ(eventos, (std::vector<std::string>{"selected", "verify-no-match", "selected",
+                                               "verify-no-match", "selected", "verify-no-match"}));
   EXPECT_FALSE(c->avaliado());
   EXPECT_EQ(prompt_->mostrados(), 1) << "retries happen inside one prompt";
+}
+
+TEST_F(FprintdTeste, TerceiraTentativaAindaVale) {
+  iniciar();
+  ASSERT_TRUE(servicos_->cadastrar(kDedo, "dedo-1"));
+  ObservadorVerificacao observador(servicos_->endereco());
+  auto c = contexto();
+  auto futuro = avaliar(*c);
+  escanear_em_ordem(*servicos_, observador, {"estranho", "estranho", "dedo-1"});
+  ASSERT_EQ(futuro.wait_for(10s), std::future_status::ready);
+  Resposta r = futuro.get();
+  EXPECT_TRUE(r.sucesso) << (r.erro ? r.erro->descricao : "");
+  EXPECT_TRUE(c->avaliado());
 }
 
 TEST_F(FprintdTeste, CancelarNoPromptLiberaOLeitor) {
