@@ -102,6 +102,8 @@ std::expected<void, ErroAtualizador> extrair_lancamento(int fd,
                                                         const std::filesystem::path& destino,
                                                         const LimitesExtracao& limites) {
   std::error_code erro;
+  // Entries are written under the destination's absolute path, so libarchive's check against
+  // absolute names cannot be used; caminho_relativo below refuses them instead.
   // libarchive refuses a destination reached through a link, so hand it the real path.
   auto raiz = std::filesystem::canonical(destino, erro);
   if (erro) return falha("no destination directory");
@@ -114,8 +116,7 @@ std::expected<void, ErroAtualizador> extrair_lancamento(int fd,
   archive_read_support_format_tar(leitura.get());
   archive_write_disk_set_options(
       escrita.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_NO_OVERWRITE |
-                         ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                         ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+                         ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
   if (archive_read_open_fd(leitura.get(), fd, 64 * 1024) != ARCHIVE_OK)
     return falha("not a .tar.gz");
 
