@@ -111,7 +111,7 @@ TEST_F(Minisign, AnotherKeyWithTheSameIdStillFails) {
 
 TEST_F(Minisign, PublicKeyIsParsedNotCounted) {
   const auto texto = ler_arquivo(chaves_->publica);
-  ASSERT_EQ(texto.size(), 113u);
+  // minisign writes the key id in its comment without leading zeros: 112 to 114 bytes.
   ASSERT_EQ(teste::base64(texto).size(), 152u);
   auto linha_chave = texto.substr(texto.find('\n') + 1);
   struct Caso {
@@ -122,10 +122,10 @@ TEST_F(Minisign, PublicKeyIsParsedNotCounted) {
   const Caso casos[] = {
       {"as minisign wrote it", texto, true},
       {"CRLF line ends", trocar_linha(texto, 0, texto.substr(0, texto.find('\n')) + "\r"), true},
-      // 112 and 114 bytes also encode to 152 Base64 characters.
-      {"no final line break", texto.substr(0, 112), true},
-      {"one byte short", texto.substr(0, 111) + "\n", false},
-      {"one byte more", texto.substr(0, 112) + "A\n", false},
+      // A byte more or less still encodes to 152 Base64 characters most of the time.
+      {"no final line break", texto.substr(0, texto.size() - 1), true},
+      {"key one character short", texto.substr(0, texto.size() - 2) + "\n", false},
+      {"key one character more", texto.substr(0, texto.size() - 1) + "A\n", false},
       {"no comment line", linha_chave, false},
       {"signature algorithm", trocar_linha(texto, 1, "RUQ" + linha_chave.substr(3, 53)), false},
       {"trailing text", texto + "junk\n", false},
