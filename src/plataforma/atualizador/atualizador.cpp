@@ -116,26 +116,22 @@ std::expected<std::optional<Lancamento>, ErroAtualizador> verificar_atualizacao(
 std::expected<void, ErroAtualizador> baixar_e_instalar(const Atualizador& atualizador,
                                                        const Lancamento& lancamento) {
   const auto& opcoes = atualizador.opcoes_;
-  std::filesystem::path pacote;
+  std::expected<std::filesystem::path, ErroAtualizador> pacote;
   if (opcoes.pacote) {
     std::error_code erro;
     pacote = std::filesystem::canonical(*opcoes.pacote, erro);
-    if (erro || !eh_pacote(pacote)) return falha("the configured bundle is not a bundle");
+    if (erro || !eh_pacote(*pacote)) pacote = falha("the configured bundle is not a bundle");
   } else {
-    auto em_execucao = localizar_pacote_em_execucao();
-    if (!em_execucao) return std::unexpected(em_execucao.error());
-    pacote = *em_execucao;
+    pacote = localizar_pacote_em_execucao();
   }
-  // A bundle its user cannot write to (a system-wide install) is updated by whoever installed it.
-  if (!pode_instalar_em(pacote)) return falha("the bundle's location is not writable");
-
-  auto assinatura = ler_assinatura_lancamento(lancamento.assinatura);
-  if (!assinatura) return std::unexpected(assinatura.error());
-  if (assinatura->id != atualizador.chave_.id)
-    return falha("the release was signed with another key");
-
-  auto arquivo = criar_arquivo_anonimo(pacote.parent_path());
+  // A bundle its user cannot write to (a system-wide install) is updated by whoever installed it:
+  // nothing is downloaded. A program not run from a bundle (a build tree) still downloads and
+  // verifies, so that path can be exercised, and then installs nothing.
+  if (pacote && !pode_instalar_em(*pacote)) return falha("the bundle's location is not writable");
+  auto arquivo = criar_arquivo_anonimo(pacote ? pacote->parent_path()
+                                              : std::filesystem::temp_directory_path());
   if (!arquivo) return std::unexpected(arquivo.error());
+
   OpcoesHttps https{opcoes.ca_exclusiva, opcoes.limites_rede,
                     "vantri-atualizador/" + atualizador.versao_.to_string()};
   if (auto ok = baixar_para_arquivo(std::string(lancamento.url.href()), "application/octet-stream",
@@ -143,9 +139,12 @@ std::expected<void, ErroAtualizador> baixar_e_instalar(const Atualizador& atuali
       !ok) {
     return ok;
   }
+  auto assinatura = ler_assinatura_lancamento(lancamento.assinatura);
+  if (!assinatura) return std::unexpected(assinatura.error());
   // The descriptor is the only way to the file: what is verified here is what gets extracted.
   if (auto ok = verificar_arquivo(arquivo->get(), atualizador.chave_, *assinatura); !ok) return ok;
-  return instalar_lancamento(arquivo->get(), pacote, opcoes.limites_extracao);
+  if (!pacote) return std::unexpected(pacote.error());
+  return instalar_lancamento(arquivo->get(), *pacote, opcoes.limites_extracao);
 }
 
 }  // namespace vantri::plataforma::atualizador

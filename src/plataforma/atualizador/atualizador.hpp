@@ -108,8 +108,8 @@ std::expected<std::optional<Lancamento>, ErroAtualizador> verificar_atualizacao(
     const Atualizador& atualizador);
 
 // Downloads the release (Accept "application/octet-stream") beside the bundle, verifies it and
-// installs it. Nothing is restarted. Fails without touching anything when the program does not
-// run from a bundle, or when the bundle's parent directory is not writable.
+// installs it. Nothing is restarted. Fails without downloading when the bundle's parent directory
+// is not writable; a program not run from a bundle downloads and verifies, then installs nothing.
 std::expected<void, ErroAtualizador> baixar_e_instalar(const Atualizador& atualizador,
                                                        const Lancamento& lancamento);
 
