@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::string_view kComentarioNaoConfiavel = "untrusted comment:";
 constexpr std::string_view kComentarioConfiavel = "trusted comment: ";
-constexpr std::size_t kBloco = 256 * 1024;
+constexpr std::size_t kBloco = 64 * 1024;
 
 std::unexpected<ErroAtualizador> falha(std::string mensagem) {
   return std::unexpected(ErroAtualizador{std::move(mensagem)});
