@@ -58,7 +58,13 @@ inline constexpr std::string_view SCRIPT_PAGINA_PONTE = R"JS((() => {
       } else if (payload !== undefined) {
         corpo.args = payload;
       }
-      chamada = JSON.stringify(corpo);
+      // JSON.stringify would silently drop functions and symbols; refuse them instead.
+      chamada = JSON.stringify(corpo, (chave, valor) => {
+        if (typeof valor === 'function' || typeof valor === 'symbol') {
+          throw new TypeError('the payload must be a JSON value or bytes');
+        }
+        return valor;
+      });
     } catch (e) {
       reject(String((e && e.message) || e));
       return;
