@@ -82,6 +82,9 @@ std::expected<Regex, std::string> Regex::compile(std::string_view source, bool i
                              &error, &offset, cctx.get());
   if (!code->code) return std::unexpected(error_text(error));
   pcre2_pattern_info(code->code, PCRE2_INFO_CAPTURECOUNT, &code->captures);
+  // Compiled to machine code where PCRE2 can; otherwise the interpreter runs it. Both honour
+  // the match limit.
+  (void)pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE);
   code->context = pcre2_match_context_create(nullptr);
   if (!code->context) return std::unexpected(std::string("out of memory"));
   pcre2_set_match_limit(code->context, kMatchLimit);
