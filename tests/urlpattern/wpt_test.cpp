@@ -153,7 +153,7 @@ std::string run_case(const json& c) {
   }
   // No overload takes an init dictionary and a base URL: that combination is the TypeError.
   const bool error = !created || !created->has_value();
-  if (c["expected_obj"] == "error") {
+  if (c.contains("expected_obj") && c["expected_obj"] == "error") {
     return error ? "" : "constructor accepted the pattern";
   }
   if (error) return "constructor failed: " + (created ? (*created).error().mensagem : "signature");
