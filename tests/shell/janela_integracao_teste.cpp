@@ -137,10 +137,11 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
   ServidorHttp servidor({
       {"/", RotaHttp(R"(<!doctype html><body>
 <iframe src='/permitido'></iframe><iframe src='/bloqueado'></iframe>
-<a id='nova' href='/nova' target='_blank'>nova</a>
+<a id='nova' href='/nova' target='_blank'>nova</a><a id='baixar' href='/baixar.txt' download>b</a>
 <script>
   window.aberta = window.open('/aberta');
   document.getElementById('nova').click();
+  document.getElementById('baixar').click();
   const q = document.createElement('iframe'); q.src = '/anexo.bin'; document.body.appendChild(q);
   setTimeout(() => { location.href = '/dados.xyz'; }, 300);
 </script></body>)")},
@@ -151,6 +152,7 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
       {"/anexo.bin", RotaHttp(conteudo_anexo, "application/octet-stream",
                               {"Content-Disposition: attachment; filename=\"anexo.bin\""})},
       {"/dados.xyz", RotaHttp(conteudo_dados, "application/x-vantri-teste")},
+      {"/baixar.txt", RotaHttp("texto", "text/plain")},
   });
   const auto downloads = std::filesystem::path(getenv("HOME")) / "Downloads";
   std::filesystem::create_directories(downloads);
@@ -181,7 +183,9 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
     };
     if (auto r = app.criar_janela_web(std::move(atributos)); !r) return r;
     sonda.verificar = [&, app] {
-      if (concluidos.size() < 2) return false;
+      std::set<std::string> vistos;
+      for (const auto& c : concluidos) vistos.insert(std::string(c.url.pathname()));
+      if (vistos.size() < 3) return false;
       janelas = janelas_do_app().size();
       app.sair(0);
       return true;
@@ -205,12 +209,15 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
   {
     std::lock_guard lock(mutex);
     EXPECT_NE(std::find(navegacoes.begin(), navegacoes.end(), "/bloqueado"), navegacoes.end());
+    // A link WebKit itself marks as a download does not go through the policy.
+    EXPECT_EQ(std::find(navegacoes.begin(), navegacoes.end(), "/baixar.txt"), navegacoes.end());
   }
 
   std::map<std::string, shell::DownloadConcluido*> por_caminho;
   for (auto& c : concluidos) por_caminho[std::string(c.url.pathname())] = &c;
   ASSERT_TRUE(por_caminho.contains("/anexo.bin"));
   ASSERT_TRUE(por_caminho.contains("/dados.xyz"));
+  ASSERT_TRUE(por_caminho.contains("/baixar.txt"));
   auto ler = [](const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
