@@ -102,4 +102,27 @@ inline constexpr std::string_view SCRIPT_MUNDO_PONTE = R"JS((() => {
   });
 })();)JS";
 
+// Isolated world: tells the shell which URL a click on a same-origin (or blob:/data:) link with a
+// download attribute is about to fetch, so that navigation is taken as a download without the
+// navigation policy. The shell uses the mark once, for the next navigation decision only.
+inline constexpr std::string_view MANIPULADOR_DOWNLOAD = "vantri-download";
+inline constexpr std::string_view SCRIPT_MUNDO_DOWNLOAD = R"JS((() => {
+  const handler = window.webkit.messageHandlers['vantri-download'];
+  window.addEventListener('click', (evento) => {
+    if (evento.defaultPrevented || evento.button !== 0) return;
+    const alvo = evento.target instanceof Element ? evento.target.closest('a[download]') : null;
+    if (!alvo || !alvo.href) return;
+    let url;
+    try {
+      url = new URL(alvo.href);
+    } catch (e) {
+      return;
+    }
+    if (url.protocol !== 'blob:' && url.protocol !== 'data:' && url.origin !== location.origin) {
+      return;
+    }
+    handler.postMessage(alvo.href);
+  });
+})();)JS";
+
 }  // namespace vantri::plataforma::shell
