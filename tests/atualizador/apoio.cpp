@@ -2,6 +2,7 @@
 #include "atualizador/apoio.hpp"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,6 +162,7 @@ Servidor::Servidor(const fs::path& raiz, const Certificados& c) : raiz_(raiz), l
   escrever_arquivo(log_, "");
   pid_ = ::fork();
   if (pid_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that crashed
     ::execlp("python3", "python3", fonte("servidor.py").c_str(), raiz.c_str(),
              c.certificado.c_str(), c.chave.c_str(), arquivo_porta.c_str(), log_.c_str(),
              static_cast<char*>(nullptr));
