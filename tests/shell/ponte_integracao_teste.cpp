@@ -96,6 +96,7 @@ async function caso(nome, f) {
   await caso('bytes', () => v.invoke('bytes', new Uint8Array([0, 1, 127, 128, 255])));
   await caso('bytes_buffer', () => v.invoke('bytes', new Uint8Array([9, 8]).buffer));
   await caso('funcao', () => v.invoke('eco', () => 1));
+  await caso('funcao_aninhada', () => v.invoke('eco', {a: {f: () => 1}}));
   await caso('grande', () => v.invoke('eco', {s: 'x'.repeat(10 * 1024 * 1024)}));
   let fundo = []; for (let i = 0; i < 200; i++) fundo = [fundo];
   await caso('profundo', () => v.invoke('eco', fundo));
@@ -155,6 +156,7 @@ TEST_F(PonteIntegracao, PaginaEmbutidaChamaComandosPelaPonte) {
   esperar("bytes", "ok", Json::array({0, 1, 127, 128, 255}));
   esperar("bytes_buffer", "ok", Json::array({9, 8}));
   esperar("funcao", "erro", "the payload must be a JSON value or bytes");
+  esperar("funcao_aninhada", "erro", "the payload must be a JSON value or bytes");
   esperar("profundo", "erro", "IPC call nests deeper than 64 levels");
   esperar("sem_nome", "erro", "the command must be a non-empty string");
   esperar("handler_visivel", "ok", "undefined");
