@@ -77,6 +77,9 @@ TEST_F(JanelaIntegracao, AtributosEAgenteEmCadaPedido) {
     int largura = 0, altura = 0, largura_minima = 0, altura_minima = 0;
     bool redimensionavel = false;
     std::size_t janelas = 0;
+    std::string icone;
+    bool icone_no_tema = false;
+    std::vector<std::string> menus;
   } visto;
   Sonda sonda;
   shell::ConstrutorApp construtor;
@@ -100,6 +103,16 @@ TEST_F(JanelaIntegracao, AtributosEAgenteEmCadaPedido) {
       visto.altura = gtk_widget_get_height(GTK_WIDGET(webview));
       gtk_widget_get_size_request(GTK_WIDGET(webview), &visto.largura_minima, &visto.altura_minima);
       visto.agente = webkit_settings_get_user_agent(webkit_web_view_get_settings(webview));
+      if (const char* icone = gtk_window_get_default_icon_name()) visto.icone = icone;
+      visto.icone_no_tema = gtk_icon_theme_has_icon(
+          gtk_icon_theme_get_for_display(gdk_display_get_default()), visto.icone.c_str());
+      GMenuModel* barra = gtk_application_get_menubar(gtk_window_get_application(janela));
+      for (int i = 0; barra != nullptr && i < g_menu_model_get_n_items(barra); ++i) {
+        char* rotulo = nullptr;
+        g_menu_model_get_item_attribute(barra, i, G_MENU_ATTRIBUTE_LABEL, "s", &rotulo);
+        visto.menus.emplace_back(rotulo != nullptr ? rotulo : "");
+        g_free(rotulo);
+      }
       app.sair(0);
       return true;
     };
@@ -107,12 +120,18 @@ TEST_F(JanelaIntegracao, AtributosEAgenteEmCadaPedido) {
     return {};
   });
   PaginasEmbutidas guardadas;
-  auto status = rodar_com_limite(std::move(construtor),
-                                 configuracao_teste(identificador_unico(), {}, guardadas, {}),
-                                 std::chrono::seconds(60));
+  auto configuracao = configuracao_teste(identificador_unico(), {}, guardadas, {});
+  const std::vector<std::uint8_t> pixels(2 * 2 * 4, 0x80);
+  configuracao.icone_janela = shell::Imagem{2, 2, pixels};
+  const std::string identificador = configuracao.identificador;
+  auto status =
+      rodar_com_limite(std::move(construtor), std::move(configuracao), std::chrono::seconds(60));
   ASSERT_EQ(status.value_or(-1), 0);
 
   EXPECT_EQ(visto.janelas, 1u);
+  EXPECT_EQ(visto.icone, identificador);
+  EXPECT_TRUE(visto.icone_no_tema);
+  EXPECT_EQ(visto.menus, (std::vector<std::string>{"Vantri", "Edit", "View", "Window"}));
   EXPECT_EQ(visto.titulo, "Vantri");
   EXPECT_TRUE(visto.redimensionavel);
   EXPECT_EQ(visto.largura, 1100);

@@ -73,6 +73,18 @@ TEST(MensagemPonte, OrigemDoQuadro) {
   EXPECT_FALSE(origem_do_quadro("").has_value());
 }
 
+TEST(MensagemPonte, SeparaAMensagemDoQuadro) {
+  auto m = separar_mensagem("https://vantri.ai/app?x=1\n1\n17 {\"cmd\":\"a b\"}");
+  ASSERT_TRUE(m.has_value());
+  EXPECT_EQ(m->href, "https://vantri.ai/app?x=1");
+  EXPECT_TRUE(m->topo);
+  EXPECT_EQ(m->chamada, "{\"cmd\":\"a b\"}");
+  EXPECT_FALSE(separar_mensagem("vantri://localhost/\n0\n3 x")->topo);
+  for (const char* ruim : {"", "sem quebra", "u\n2\n1 x", "u\n1x1 x", "u\n1\nsemespaco", "u\n1"}) {
+    EXPECT_FALSE(separar_mensagem(ruim).has_value()) << ruim;
+  }
+}
+
 TEST(MensagemPonte, Envelopes) {
   EXPECT_EQ(Json::parse(envelope_resolvido(R"({"segredo":"abc"})")),
             Json::parse(R"({"ok":true,"valor":{"segredo":"abc"}})"));

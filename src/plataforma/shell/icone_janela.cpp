@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "plataforma/shell/objeto_g.hpp"
@@ -23,6 +24,18 @@ IconeJanela::~IconeJanela() {
   if (!pasta_.empty()) std::filesystem::remove_all(pasta_, ignorado);
 }
 
+namespace {
+
+// The smallest size directory of the hicolor theme that holds the image (the largest otherwise).
+std::uint32_t tamanho_do_tema(std::uint32_t lado) {
+  for (std::uint32_t t : {16u, 22u, 24u, 32u, 48u, 64u, 96u, 128u, 192u, 256u}) {
+    if (lado <= t) return t;
+  }
+  return 512;
+}
+
+}  // namespace
+
 std::expected<IconeJanela, std::string> instalar_icone_janela(const Imagem& imagem,
                                                               std::string_view nome_icone) {
   if (imagem.largura == 0 || imagem.altura == 0) return IconeJanela{};
@@ -38,9 +51,17 @@ std::expected<IconeJanela, std::string> instalar_icone_janela(const Imagem& imag
     return std::unexpected("the window icon could not be written: " + mensagem);
   }
   IconeJanela icone{std::filesystem::path(criada)};
-  const std::filesystem::path arquivo =
-      std::filesystem::path(criada) / (std::string(nome_icone) + ".png");
+  // The fallback theme's own layout, so that the theme finds it like any installed icon.
+  const std::filesystem::path base = std::filesystem::path(criada);
+  const std::uint32_t lado = tamanho_do_tema(std::max(imagem.largura, imagem.altura));
+  const std::filesystem::path pasta =
+      base / "hicolor" / (std::to_string(lado) + "x" + std::to_string(lado)) / "apps";
   g_free(criada);
+  std::error_code erro_pasta;
+  std::filesystem::create_directories(pasta, erro_pasta);
+  if (erro_pasta)
+    return std::unexpected("the window icon could not be written: " + erro_pasta.message());
+  const std::filesystem::path arquivo = pasta / (std::string(nome_icone) + ".png");
 
   GBytes* bytes = g_bytes_new_static(imagem.rgba.data(), imagem.rgba.size());
   auto textura = ObjetoG<GdkTexture>::assumir(
@@ -51,8 +72,7 @@ std::expected<IconeJanela, std::string> instalar_icone_janela(const Imagem& imag
     return std::unexpected(std::string("the window icon could not be written"));
   }
   if (GdkDisplay* tela = gdk_display_get_default()) {
-    gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(tela),
-                                   arquivo.parent_path().c_str());
+    gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(tela), base.c_str());
   }
   gtk_window_set_default_icon_name(std::string(nome_icone).c_str());
   return icone;

@@ -61,6 +61,21 @@ std::string texto_json(const Json& valor) {
 
 }  // namespace
 
+std::expected<MensagemQuadro, std::string> separar_mensagem(std::string_view mensagem) {
+  const auto fim_href = mensagem.find('\n');
+  if (fim_href == std::string_view::npos || fim_href + 2 >= mensagem.size() ||
+      mensagem[fim_href + 2] != '\n' ||
+      (mensagem[fim_href + 1] != '0' && mensagem[fim_href + 1] != '1')) {
+    return std::unexpected(std::string("IPC call is malformed"));
+  }
+  std::string_view resto = mensagem.substr(fim_href + 3);
+  const auto espaco = resto.find(' ');
+  if (espaco == std::string_view::npos)
+    return std::unexpected(std::string("IPC call is malformed"));
+  return MensagemQuadro{mensagem.substr(0, fim_href), mensagem[fim_href + 1] == '1',
+                        resto.substr(espaco + 1)};
+}
+
 std::expected<ChamadaLida, std::string> ler_chamada(std::string_view texto) {
   if (texto.size() > TAMANHO_MAXIMO_CHAMADA) {
     return std::unexpected("IPC call is too large: " + std::to_string(texto.size()) +

@@ -27,6 +27,17 @@ struct ChamadaLida {
   CargaChamada carga;
 };
 
+// What the shell's isolated script posts: the frame's own URL, whether it is the top frame, and
+// the page's call text.
+struct MensagemQuadro {
+  std::string_view href;
+  bool topo = false;
+  std::string_view chamada;
+};
+
+// Splits "FRAME_URL\nTOP\nID CALL_JSON" as the isolated script writes it.
+std::expected<MensagemQuadro, std::string> separar_mensagem(std::string_view mensagem);
+
 // Reads a page's call text. Anything malformed comes back as the refusal text for the page.
 std::expected<ChamadaLida, std::string> ler_chamada(std::string_view texto);
 

@@ -73,13 +73,6 @@ std::string texto_de(JSCValue* valor) {
   return texto.get();
 }
 
-std::string item_texto(JSCValue* lista, guint indice) {
-  ObjetoG<JSCValue> item =
-      ObjetoG<JSCValue>::assumir(jsc_value_object_get_property_at_index(lista, indice));
-  if (!item || !jsc_value_is_string(item.get())) return {};
-  return texto_de(item.get());
-}
-
 gboolean ao_receber(WebKitUserContentManager*, JSCValue* valor, WebKitScriptMessageReply* resposta,
                     gpointer dados) {
   auto& receptor = *static_cast<ReceptorChamadas*>(dados);
@@ -87,16 +80,18 @@ gboolean ao_receber(WebKitUserContentManager*, JSCValue* valor, WebKitScriptMess
       resposta, ObjetoG<JSCContext>::referenciar(jsc_value_get_context(valor)));
   Respondedor respondedor(std::make_shared<DestinoWebKit>(std::move(pendente)));
 
-  if (!jsc_value_is_array(valor)) {
-    std::move(respondedor).rejeitar(Json("IPC call is malformed"));
+  const std::string texto = jsc_value_is_string(valor) ? texto_de(valor) : std::string();
+  auto mensagem = separar_mensagem(texto);
+  if (!mensagem) {
+    std::move(respondedor).rejeitar(Json(mensagem.error()));
     return TRUE;
   }
-  auto origem = origem_do_quadro(item_texto(valor, 0));
+  auto origem = origem_do_quadro(mensagem->href);
   if (!origem) {
     std::move(respondedor).rejeitar(Json(origem.error()));
     return TRUE;
   }
-  auto chamada = ler_chamada(item_texto(valor, 2));
+  auto chamada = ler_chamada(mensagem->chamada);
   if (!chamada) {
     std::move(respondedor).rejeitar(Json(chamada.error()));
     return TRUE;

@@ -78,7 +78,9 @@ inline constexpr std::string_view SCRIPT_PAGINA_PONTE = R"JS((() => {
   });
 })();)JS";
 
-// Isolated world: posts [frame URL, is top frame, call text] to the shell's handler.
+// Isolated world: posts "FRAME_URL\nTOP\nID CALL_JSON" to the shell's handler, where TOP is "1"
+// for the top frame and "0" otherwise (a serialised URL holds no newline). One string crosses to
+// the shell faster than an array.
 inline constexpr std::string_view SCRIPT_MUNDO_PONTE = R"JS((() => {
   const handler = window.webkit.messageHandlers.vantri;
   const responder = (id, envelope) => window.dispatchEvent(
@@ -92,8 +94,8 @@ inline constexpr std::string_view SCRIPT_MUNDO_PONTE = R"JS((() => {
     const id = texto.slice(0, espaco);
     let promessa;
     try {
-      promessa = handler.postMessage(
-          [String(window.location.href), window === window.top, texto.slice(espaco + 1)]);
+      promessa = handler.postMessage(String(window.location.href) + '\n' +
+                                     (window === window.top ? '1' : '0') + '\n' + texto);
     } catch (e) {
       responder(id, falha(e));
       return;
