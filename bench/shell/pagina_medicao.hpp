@@ -6,7 +6,7 @@
 
 namespace vantri::bench {
 
-// mode "carga": an ordinary page. Mode "ponte": 2,000 sequential round trips, then 1,000 concurrent
+// mode "carga": an ordinary page. Mode "ponte": 4,000 sequential round trips, then 1,000 concurrent
 // calls; `chamar(i)` is the page-side expression that returns a promise for call i.
 inline std::string pagina_medicao(const std::string& modo, const std::string& chamar) {
   if (modo == "carga") {
@@ -21,12 +21,12 @@ inline std::string pagina_medicao(const std::string& modo, const std::string& ch
          R"JS(
 (async () => {
   for (let i = 0; i < 50; i++) await chamar(i);  // warm-up
-  // performance.now() is coarse here: time batches of 20 sequential calls, per call.
+  // performance.now() is coarse here: time batches of 100 sequential calls, per call.
   const tempos = [];
-  for (let lote = 0; lote < 100; lote++) {
+  for (let lote = 0; lote < 40; lote++) {
     const t0 = performance.now();
-    for (let i = 0; i < 20; i++) await chamar(i);
-    tempos.push((performance.now() - t0) / 20);
+    for (let i = 0; i < 100; i++) await chamar(i);
+    tempos.push((performance.now() - t0) / 100);
   }
   tempos.sort((a, b) => a - b);
   const t0 = performance.now();
@@ -34,7 +34,7 @@ inline std::string pagina_medicao(const std::string& modo, const std::string& ch
   const total = performance.now() - t0;
   const certas = respostas.filter((r, i) => r.status === 'fulfilled' && r.value && r.value.i === i);
   document.title = 'resultado:' + JSON.stringify({
-    p50: tempos[50], p95: tempos[95], concorrentes_ms: total,
+    p50: tempos[20], p95: tempos[38], concorrentes_ms: total,
     concorrentes_certas: certas.length, concorrentes_total: respostas.length});
 })();
 </script></body></html>)JS";
