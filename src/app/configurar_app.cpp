@@ -1,8 +1,49 @@
-// PLACEHOLDER: the setup hook replaces this.
+// The setup hook: the update task first (so it runs even if the window fails), then the shared
+// download map, the start URL and the main window with its policy and download callbacks.
 #include "app/configurar_app.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/politica_navegacao.hpp"
+#include "app/tarefa_atualizacao.hpp"
+#include "app/tratar_download.hpp"
 
 namespace vantri::app {
 
-std::expected<void, std::string> configurar_app(plataforma::shell::ControleApp) { return {}; }
+namespace shell = plataforma::shell;
+
+std::expected<void, std::string> configurar_app(shell::ControleApp app) {
+  shell::ControleApp para_atualizacao = app;
+  app.disparar_tarefa(
+      [c = std::move(para_atualizacao)]() mutable { tarefa_atualizacao(std::move(c)); });
+
+  auto mapa = std::make_shared<MapaDownloads>();
+
+  auto url = plataforma::url::Url::parse(URL_INICIAL);
+  if (!url) {
+    std::fprintf(stderr, "ENTRADA precisa ser URL valida: %s\n", url.error().mensagem.c_str());
+    std::exit(101);
+  }
+
+  shell::AtributosJanela janela{
+      .rotulo = std::string(ROTULO_JANELA),
+      .conteudo = shell::PaginaExterna{std::move(*url)},
+      .titulo = std::string(TITULO_JANELA),
+      .tamanho_interno = {1100, 780},
+      .largura_minima = 380,
+      .altura_minima = 560,
+      .redimensionavel = true,
+      .agente_usuario = std::string(AGENTE_USUARIO),
+      .ao_navegar =
+          [app](const plataforma::url::Url& destino) { return politica_navegacao(app, destino); },
+      .ao_baixar =
+          [app, mapa](const shell::Webview& webview, shell::EventoDownload& evento) {
+            return tratar_download(app, *mapa, webview, evento);
+          },
+  };
+  return app.criar_janela_web(std::move(janela));
+}
 
 }  // namespace vantri::app

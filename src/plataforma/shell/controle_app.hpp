@@ -31,6 +31,8 @@ class ControleApp {
     virtual std::expected<void, std::string> criar_janela_web(AtributosJanela atributos) = 0;
     virtual Plugin* plugin(std::string_view nome) const = 0;
     virtual std::shared_ptr<void> estado(std::type_index tipo) const = 0;
+    // Ends the event loop; rodar_app then returns `codigo`. Any thread.
+    virtual void sair(int codigo) { (void)codigo; }
   };
 
   explicit ControleApp(std::shared_ptr<Nucleo> nucleo) : nucleo_(std::move(nucleo)) {}
@@ -46,6 +48,7 @@ class ControleApp {
   std::expected<void, std::string> criar_janela_web(AtributosJanela atributos) const {
     return nucleo_->criar_janela_web(std::move(atributos));
   }
+  void sair(int codigo) const { nucleo_->sair(codigo); }
   // The registered plug-in of type P (P::NOME names it), or null.
   template <class P>
   P* plugin() const {

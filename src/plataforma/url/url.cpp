@@ -1,65 +1,187 @@
-// PLACEHOLDER parser, to be replaced by the WHATWG implementation: handles "scheme://host/path".
+// The public URL record: parsing into href plus offsets, the serializer, and the URL API's getters
+// (https://url.spec.whatwg.org/#api).
 #include "plataforma/url/url.hpp"
+
+#include <limits>
+
+#include "plataforma/url/parser.hpp"
+#include "plataforma/url/registro.hpp"
 
 namespace vantri::plataforma::url {
 
-std::expected<Url, UrlError> Url::parse(std::string_view input, const Url*) {
-  auto colon = input.find(':');
-  if (colon == std::string_view::npos || colon == 0) return std::unexpected(UrlError{"no scheme"});
+using detalhe::Registro;
+using detalhe::VistaBase;
+
+std::expected<Url, UrlError> Url::parse(std::string_view input, const Url* base) {
+  Registro registro;
+  std::optional<VistaBase> vista_base;
+  if (base) vista_base = base->vista();
+  if (detalhe::basic_url_parse(input, vista_base ? &*vista_base : nullptr, registro) ==
+      detalhe::Resultado::falha)
+    return std::unexpected(UrlError{"not a valid URL"});
+  auto url = serializar(registro);
+  if (!url) return std::unexpected(UrlError{"URL too long"});
+  return std::move(*url);
+}
+
+bool Url::can_parse(std::string_view input, const Url* base) {
+  return parse(input, base).has_value();
+}
+
+std::optional<Url> Url::serializar(const Registro& r) {
   Url u;
-  u.href_ = std::string(input);
-  u.protocol_end_ = colon + 1;
-  auto scheme = input.substr(0, colon);
-  u.is_special_ = scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-                  scheme == "ftp" || scheme == "file";
-  std::size_t pos = colon + 1;
-  if (input.substr(pos, 2) == "//") {
-    u.has_host_ = true;
-    u.host_start_ = pos + 2;
-    auto end = input.find_first_of("/?#", pos + 2);
-    u.host_end_ = end == std::string_view::npos ? input.size() : end;
-    pos = u.host_end_;
+  std::string& h = u.href_;
+  std::size_t tamanho = r.scheme.size() + 1 + r.path.size() + 2;
+  if (r.host) tamanho += 2 + r.username.size() + r.password.size() + 2 + r.host->size() + 6;
+  if (r.query) tamanho += 1 + r.query->size();
+  if (r.fragment) tamanho += 1 + r.fragment->size();
+  if (tamanho > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  h.reserve(tamanho);
+
+  h += r.scheme;
+  h += ':';
+  u.protocol_end_ = static_cast<std::uint32_t>(h.size());
+  if (r.host) {
+    h += "//";
+    if (r.includes_credentials()) {
+      h += r.username;
+      u.username_end_ = static_cast<std::uint32_t>(h.size());
+      if (!r.password.empty()) {
+        h += ':';
+        h += r.password;
+      }
+      h += '@';
+    } else {
+      u.username_end_ = static_cast<std::uint32_t>(h.size());
+    }
+    u.host_start_ = static_cast<std::uint32_t>(h.size());
+    h += *r.host;
+    u.host_end_ = static_cast<std::uint32_t>(h.size());
+    if (r.port) {
+      h += ':';
+      h += std::to_string(*r.port);
+    }
   } else {
-    u.host_start_ = u.host_end_ = pos;
+    u.username_end_ = u.host_start_ = u.host_end_ = u.protocol_end_;
+    // A path whose first segment is empty would read as an authority without this.
+    if (!r.opaque_path && r.path.size() > 1 && r.path[0] == '/' && r.path[1] == '/') h += "/.";
   }
-  u.pathname_start_ = pos;
-  auto q = input.find('?', pos), h = input.find('#', pos);
-  u.hash_start_ = h == std::string_view::npos ? input.size() : h;
-  u.search_start_ = q == std::string_view::npos || q > u.hash_start_ ? u.hash_start_ : q;
+  u.pathname_start_ = static_cast<std::uint32_t>(h.size());
+  h += r.path;
+  u.search_start_ = static_cast<std::uint32_t>(h.size());
+  if (r.query) {
+    h += '?';
+    h += *r.query;
+  }
+  u.hash_start_ = static_cast<std::uint32_t>(h.size());
+  if (r.fragment) {
+    h += '#';
+    h += *r.fragment;
+  }
+  if (!r.query) u.search_start_ = u.hash_start_;
+  u.port_ = r.port;
+  u.has_host_ = r.host.has_value();
+  u.has_opaque_path_ = r.opaque_path;
+  u.is_special_ = detalhe::is_special_scheme(r.scheme);
   return u;
 }
-bool Url::can_parse(std::string_view input, const Url* base) { return parse(input, base).has_value(); }
+
+VistaBase Url::vista() const {
+  VistaBase v;
+  v.scheme = scheme();
+  v.username = username();
+  v.password = password();
+  if (has_host_) v.host = hostname();
+  v.port = port_;
+  v.path = pathname();
+  v.opaque_path = has_opaque_path_;
+  if (search_start_ < hash_start_)
+    v.query = std::string_view(href_).substr(search_start_ + 1, hash_start_ - search_start_ - 1);
+  return v;
+}
+
+Registro Url::registro() const {
+  const VistaBase v = vista();
+  Registro r;
+  r.scheme = v.scheme;
+  r.username = v.username;
+  r.password = v.password;
+  if (v.host) r.host = std::string(*v.host);
+  r.port = v.port;
+  r.path = v.path;
+  r.opaque_path = v.opaque_path;
+  if (v.query) r.query = std::string(*v.query);
+  if (hash_start_ < href_.size()) r.fragment = href_.substr(hash_start_ + 1);
+  return r;
+}
+
 std::string_view Url::href() const { return href_; }
-std::string Url::origin() const { return std::string(protocol()) + "//" + std::string(host()); }
+
+// https://url.spec.whatwg.org/#concept-url-origin
+std::string Url::origin() const {
+  const auto s = scheme();
+  if (s == "blob") {
+    auto interno = parse(pathname());
+    if (interno && (interno->scheme() == "http" || interno->scheme() == "https"))
+      return interno->origin();
+    return "null";
+  }
+  if (s == "http" || s == "https" || s == "ws" || s == "wss" || s == "ftp") {
+    std::string out(s);
+    out += "://";
+    out += host();
+    return out;
+  }
+  return "null";
+}
+
 std::string_view Url::protocol() const { return std::string_view(href_).substr(0, protocol_end_); }
-std::string_view Url::username() const { return {}; }
-std::string_view Url::password() const { return {}; }
+
+std::string_view Url::username() const {
+  const std::uint32_t inicio = has_host_ ? protocol_end_ + 2 : protocol_end_;
+  return std::string_view(href_).substr(inicio, username_end_ - inicio);
+}
+
+std::string_view Url::password() const {
+  if (host_start_ <= username_end_ + 1) return {};
+  return std::string_view(href_).substr(username_end_ + 1, host_start_ - username_end_ - 2);
+}
+
 std::string_view Url::host() const {
+  const std::uint32_t fim = port_ ? pathname_start_ : host_end_;
+  return std::string_view(href_).substr(host_start_, fim - host_start_);
+}
+
+std::string_view Url::hostname() const {
   return std::string_view(href_).substr(host_start_, host_end_ - host_start_);
 }
-std::string_view Url::hostname() const { return host().substr(0, host().find(':')); }
-std::string_view Url::port() const { return {}; }
+
+std::string_view Url::port() const {
+  if (!port_) return {};
+  return std::string_view(href_).substr(host_end_ + 1, pathname_start_ - host_end_ - 1);
+}
+
 std::string_view Url::pathname() const {
   return std::string_view(href_).substr(pathname_start_, search_start_ - pathname_start_);
 }
+
 std::string_view Url::search() const {
+  if (hash_start_ - search_start_ <= 1) return {};
   return std::string_view(href_).substr(search_start_, hash_start_ - search_start_);
 }
-std::string_view Url::hash() const { return std::string_view(href_).substr(hash_start_); }
-std::string_view Url::scheme() const { return protocol().substr(0, protocol_end_ - 1); }
+
+std::string_view Url::hash() const {
+  if (href_.size() - hash_start_ <= 1) return {};
+  return std::string_view(href_).substr(hash_start_);
+}
+
+std::string_view Url::scheme() const {
+  return std::string_view(href_).substr(0, protocol_end_ - 1);
+}
+
 bool Url::has_host() const { return has_host_; }
 bool Url::is_special() const { return is_special_; }
-bool Url::has_opaque_path() const { return !has_host_; }
+bool Url::has_opaque_path() const { return has_opaque_path_; }
 std::optional<std::uint16_t> Url::port_number() const { return port_; }
-void Url::set_href(std::string_view v) { if (auto u = parse(v)) *this = *u; }
-void Url::set_protocol(std::string_view) {}
-void Url::set_username(std::string_view) {}
-void Url::set_password(std::string_view) {}
-void Url::set_host(std::string_view) {}
-void Url::set_hostname(std::string_view) {}
-void Url::set_port(std::string_view) {}
-void Url::set_pathname(std::string_view) {}
-void Url::set_search(std::string_view) {}
-void Url::set_hash(std::string_view) {}
 
 }  // namespace vantri::plataforma::url

@@ -10,6 +10,11 @@
 
 namespace vantri::plataforma::url {
 
+namespace detalhe {
+struct Registro;
+struct VistaBase;
+}  // namespace detalhe
+
 // Why a string is not a URL. `mensagem` is a short English description for diagnostics.
 struct UrlError {
   std::string mensagem;
@@ -25,7 +30,7 @@ class Url {
 
   // Serialisation and the URL API's getters.
   std::string_view href() const;
-  std::string origin() const;        // ASCII serialisation of the origin ("null" when opaque)
+  std::string origin() const;         // ASCII serialisation of the origin ("null" when opaque)
   std::string_view protocol() const;  // scheme followed by ":"
   std::string_view username() const;
   std::string_view password() const;
@@ -59,10 +64,24 @@ class Url {
 
  private:
   Url() = default;
+  // https://url.spec.whatwg.org/#concept-url-serializer: the record becomes href_ and offsets.
+  // Nothing when the href would not fit the 32-bit offsets.
+  static std::optional<Url> serializar(const detalhe::Registro& registro);
+  // The record back from href_ and the offsets (the setters work on it).
+  detalhe::Registro registro() const;
+  detalhe::VistaBase vista() const;
+
+  // href_ is scheme ":" ["//" [username [":" password] "@"] host [":" port]] ["/."] path
+  // ["?" query] ["#" fragment]. Offsets below point into it; a query or fragment is present
+  // exactly when its "?" or "#" is.
   std::string href_;
-  // Offsets of the components inside href_. The implementation may change this layout freely.
-  std::uint32_t protocol_end_ = 0, username_end_ = 0, host_start_ = 0, host_end_ = 0,
-                pathname_start_ = 0, search_start_ = 0, hash_start_ = 0;
+  std::uint32_t protocol_end_ = 0;    // just after ":"
+  std::uint32_t username_end_ = 0;    // username starts at protocol_end_ (+ 2 with a host)
+  std::uint32_t host_start_ = 0;      // after "@" when there are credentials
+  std::uint32_t host_end_ = 0;        // the port, if any, follows ":" here
+  std::uint32_t pathname_start_ = 0;  // after the port, or after "/." when that is present
+  std::uint32_t search_start_ = 0;    // the "?", or hash_start_ when the query is null
+  std::uint32_t hash_start_ = 0;      // the "#", or href_.size() when the fragment is null
   std::optional<std::uint16_t> port_;
   bool has_host_ = false, has_opaque_path_ = false, is_special_ = false;
 };

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "plataforma/url/url.hpp"
 
@@ -20,6 +22,18 @@ struct UrlPatternError {
 struct UrlPatternInit {
   std::optional<std::string> protocol, username, password, hostname, port, pathname, search, hash,
       base_url;
+};
+
+// One component's part of a match: the component's input and its groups, in pattern order
+// (a group that did not take part in the match holds no value).
+struct UrlPatternComponentResult {
+  std::string input;
+  std::vector<std::pair<std::string, std::optional<std::string>>> groups;
+};
+
+// The URLPatternResult dictionary, without the echo of the inputs.
+struct UrlPatternResult {
+  UrlPatternComponentResult protocol, username, password, hostname, port, pathname, search, hash;
 };
 
 struct UrlPatternOptions {
@@ -56,7 +70,16 @@ class UrlPattern {
   const std::string& hash() const;
   bool has_regexp_groups() const;
 
-  // The implementation may add exec() and test() overloads for strings and init dictionaries.
+  // exec() and test() with a URL string (resolved against `base_url` when given) or an init
+  // dictionary. A string that does not parse as a URL, or an init that cannot be canonicalised,
+  // matches nothing.
+  std::optional<UrlPatternResult> exec(const url::Url& url) const;
+  std::optional<UrlPatternResult> exec(
+      std::string_view input, std::optional<std::string_view> base_url = std::nullopt) const;
+  std::optional<UrlPatternResult> exec(const UrlPatternInit& input) const;
+  bool test(std::string_view input, std::optional<std::string_view> base_url = std::nullopt) const;
+  bool test(const UrlPatternInit& input) const;
+
   struct Impl;
 
  private:

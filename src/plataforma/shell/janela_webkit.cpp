@@ -1,0 +1,135 @@
+// Creates the window and its webview, and answers the webview's navigation questions: the
+// program's policy for every frame's navigation, nothing for new-window requests, and a download
+// for a main-frame response the view cannot show.
+#include "plataforma/shell/janela_webkit.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <cmath>
+
+#include "plataforma/shell/mensagem_ponte.hpp"
+
+namespace vantri::plataforma::shell {
+
+namespace {
+
+constexpr const char* CHAVE_ESTADO = "vantri-estado-janela";
+
+void decidir_navegacao(WebKitPolicyDecision* decisao, const EstadoJanela& estado) {
+  WebKitNavigationAction* acao = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decisao));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(acao));
+  auto url = url::Url::parse(uri != nullptr ? uri : "");
+  // An address that does not parse goes nowhere: not into the view, not to the system.
+  if (!url || (estado.ao_navegar && !estado.ao_navegar(*url))) {
+    webkit_policy_decision_ignore(decisao);
+  } else {
+    webkit_policy_decision_use(decisao);
+  }
+}
+
+gboolean ao_decidir(WebKitWebView*, WebKitPolicyDecision* decisao, WebKitPolicyDecisionType tipo,
+                    gpointer dados) {
+  const auto& estado = *static_cast<const EstadoJanela*>(dados);
+  switch (tipo) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+      decidir_navegacao(decisao, estado);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      // No second window: the page's own scripts decide what a new-window link does.
+      webkit_policy_decision_ignore(decisao);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* resposta = WEBKIT_RESPONSE_POLICY_DECISION(decisao);
+      if (webkit_response_policy_decision_is_main_frame_main_resource(resposta) &&
+          !webkit_response_policy_decision_is_mime_type_supported(resposta)) {
+        webkit_policy_decision_download(decisao);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+GtkWidget* ao_criar(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+std::string uri_inicial(const ConteudoJanela& conteudo) {
+  if (const auto* externa = std::get_if<PaginaExterna>(&conteudo)) {
+    return std::string(externa->url.href());
+  }
+  const auto& caminho = std::get<PaginaLocal>(conteudo).caminho;
+  return std::string(ESQUEMA_LOCAL) + "://" + std::string(HOST_LOCAL) +
+         (caminho.starts_with('/') ? caminho : "/" + caminho);
+}
+
+int logico(double valor) { return static_cast<int>(std::lround(valor)); }
+
+}  // namespace
+
+std::expected<GtkWindow*, std::string> criar_janela_webkit(
+    GtkApplication* aplicacao, AtributosJanela atributos, ReceptorChamadas receptor,
+    const std::vector<std::string>& scripts) {
+  if (aplicacao == nullptr) return std::unexpected(std::string("the application is not running"));
+  if (atributos.tamanho_interno.largura <= 0 || atributos.tamanho_interno.altura <= 0) {
+    return std::unexpected(std::string("the window's inner size must be positive"));
+  }
+
+  WebKitUserContentManager* conteudo = webkit_user_content_manager_new();
+  instalar_ponte(conteudo, std::move(receptor), scripts);
+  auto* webview = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", conteudo, nullptr));
+  g_object_unref(conteudo);
+  if (webview == nullptr) return std::unexpected(std::string("the webview could not be created"));
+
+  if (atributos.agente_usuario) {
+    webkit_settings_set_user_agent(webkit_web_view_get_settings(webview),
+                                   atributos.agente_usuario->c_str());
+  }
+  auto* estado = new EstadoJanela{atributos.rotulo, std::move(atributos.ao_navegar),
+                                  std::move(atributos.ao_baixar)};
+  g_object_set_data_full(G_OBJECT(webview), CHAVE_ESTADO, estado,
+                         [](gpointer dados) { delete static_cast<EstadoJanela*>(dados); });
+  g_signal_connect(webview, "decide-policy", G_CALLBACK(ao_decidir), estado);
+  g_signal_connect(webview, "create", G_CALLBACK(ao_criar), nullptr);
+
+  // Minimum inner size on the view itself, width and height apart; -1 leaves one free.
+  gtk_widget_set_size_request(GTK_WIDGET(webview),
+                              atributos.largura_minima ? logico(*atributos.largura_minima) : -1,
+                              atributos.altura_minima ? logico(*atributos.altura_minima) : -1);
+  gtk_widget_set_hexpand(GTK_WIDGET(webview), TRUE);
+  gtk_widget_set_vexpand(GTK_WIDGET(webview), TRUE);
+
+  GtkWidget* janela = gtk_application_window_new(aplicacao);
+  gtk_window_set_title(GTK_WINDOW(janela), atributos.titulo.c_str());
+  gtk_window_set_resizable(GTK_WINDOW(janela), atributos.redimensionavel);
+  gtk_widget_set_name(janela, atributos.rotulo.c_str());
+
+  // The menu bar sits above the view inside the window; its height is added to the default size
+  // so that the page itself gets the requested inner size.
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  int altura_menu = 0;
+  if (GMenuModel* modelo = gtk_application_get_menubar(aplicacao); modelo != nullptr) {
+    GtkWidget* barra = gtk_popover_menu_bar_new_from_model(modelo);
+    gtk_widget_measure(barra, GTK_ORIENTATION_VERTICAL, -1, nullptr, &altura_menu, nullptr,
+                       nullptr);
+    gtk_box_append(GTK_BOX(caixa), barra);
+  }
+  gtk_box_append(GTK_BOX(caixa), GTK_WIDGET(webview));
+  gtk_window_set_child(GTK_WINDOW(janela), caixa);
+  gtk_window_set_default_size(GTK_WINDOW(janela), logico(atributos.tamanho_interno.largura),
+                              logico(atributos.tamanho_interno.altura) + altura_menu);
+
+  webkit_web_view_load_uri(webview, uri_inicial(atributos.conteudo).c_str());
+  gtk_window_present(GTK_WINDOW(janela));
+  return GTK_WINDOW(janela);
+}
+
+const EstadoJanela* estado_da_webview(WebKitWebView* webview) {
+  if (webview == nullptr) return nullptr;
+  return static_cast<const EstadoJanela*>(g_object_get_data(G_OBJECT(webview), CHAVE_ESTADO));
+}
+
+}  // namespace vantri::plataforma::shell

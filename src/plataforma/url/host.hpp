@@ -1,0 +1,14 @@
+// The host parser and serializer (https://url.spec.whatwg.org/#hosts-(domains-and-ip-addresses)):
+// domains through IDNA, IPv4 and IPv6 addresses, and opaque hosts of non-special URLs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantri::plataforma::url::detalhe {
+
+// https://url.spec.whatwg.org/#concept-host-parser: the serialised host, or nothing on failure.
+std::optional<std::string> parse_host(std::string_view input, bool is_opaque);
+
+}  // namespace vantri::plataforma::url::detalhe

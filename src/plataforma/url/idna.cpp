@@ -1,0 +1,129 @@
+// Domain to ASCII (https://url.spec.whatwg.org/#concept-domain-to-ascii) on ICU's UTS #46
+// implementation; the only file that includes ICU's headers. ASCII domains without "xn--" labels
+// take the standard's fast path and never reach ICU.
+#include "plataforma/url/idna.hpp"
+
+#include <unicode/uidna.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace vantri::plataforma::url::detalhe {
+
+namespace {
+
+struct FecharIdna {
+  void operator()(UIDNA* p) const { uidna_close(p); }
+};
+using Idna = std::unique_ptr<UIDNA, FecharIdna>;
+
+// The errors ICU reports for checks that the standard switches off (CheckHyphens and
+// VerifyDnsLength are false when beStrict is false).
+constexpr std::uint32_t kErrosIgnorados =
+    UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
+    UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+
+// https://url.spec.whatwg.org/#forbidden-domain-code-point
+bool is_forbidden_domain_code_point(unsigned char c) {
+  switch (c) {
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
+    case '%':
+    case ' ':
+    case 0x7F:
+      return true;
+    default:
+      return c < 0x20;
+  }
+}
+
+bool is_ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// True when a label (split on ".") starts with "xn--", ASCII case-insensitively.
+bool has_punycode_label(std::string_view domain) {
+  std::size_t inicio = 0;
+  while (inicio <= domain.size()) {
+    const auto fim = std::min(domain.find('.', inicio), domain.size());
+    const auto label = domain.substr(inicio, fim - inicio);
+    if (label.size() >= 4 && lower(label[0]) == 'x' && lower(label[1]) == 'n' && label[2] == '-' &&
+        label[3] == '-')
+      return true;
+    inicio = fim + 1;
+  }
+  return false;
+}
+
+// UTS #46 ToASCII with CheckBidi and CheckJoiners true, nontransitional, UseSTD3ASCIIRules false.
+// libidn2 was tried first: it adds IDNA2008's rules (no symbols, hyphen checks) that the standard
+// leaves out, so "☃.net" or "-x.ü" would fail. ICU is also what WebKit's own parser uses.
+// ICU's UTS #46 object is immutable once opened and documented as safe to share between threads;
+// opening it loads normalisation data, so it is opened once, on first use, and never changed.
+const UIDNA* uts46() {
+  static const Idna idna = [] {
+    UErrorCode erro = U_ZERO_ERROR;
+    Idna i(uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII,
+                           &erro));
+    if (U_FAILURE(erro)) i.reset();
+    return i;
+  }();
+  return idna.get();
+}
+
+std::optional<std::string> uts46_to_ascii(std::string_view domain) {
+  const UIDNA* idna = uts46();
+  if (!idna) return std::nullopt;
+  UErrorCode erro = U_ZERO_ERROR;
+  std::string saida(domain.size() * 2 + 16, '\0');
+  for (int tentativa = 0; tentativa < 2; ++tentativa) {
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    erro = U_ZERO_ERROR;
+    const int32_t n =
+        uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()),
+                               saida.data(), static_cast<int32_t>(saida.size()), &info, &erro);
+    if (erro == U_BUFFER_OVERFLOW_ERROR) {
+      saida.assign(static_cast<std::size_t>(n), '\0');
+      continue;
+    }
+    if (U_FAILURE(erro) || (info.errors & ~kErrosIgnorados) != 0) return std::nullopt;
+    saida.resize(static_cast<std::size_t>(n));
+    return saida;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> domain_to_ascii(std::string_view domain) {
+  std::string resultado;
+  if (is_ascii(domain) && !has_punycode_label(domain)) {
+    resultado.resize(domain.size());
+    for (std::size_t i = 0; i < domain.size(); ++i) resultado[i] = lower(domain[i]);
+  } else {
+    if (domain.size() > 0x7FFFFFF) return std::nullopt;  // ICU takes 32-bit lengths
+    auto r = uts46_to_ascii(domain);
+    if (!r) return std::nullopt;
+    resultado = std::move(*r);
+  }
+  if (resultado.empty()) return std::nullopt;
+  for (char c : resultado)
+    if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) return std::nullopt;
+  return resultado;
+}
+
+}  // namespace vantri::plataforma::url::detalhe

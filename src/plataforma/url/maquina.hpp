@@ -1,0 +1,104 @@
+// The basic URL parser's state machine: its variables and one function per state. Shared by the
+// two files that implement the states; nothing outside the parser uses it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "plataforma/url/parser.hpp"
+
+namespace vantri::plataforma::url::detalhe {
+
+// Bytes that end a run of bytes a state copies as a whole.
+using Paradas = std::array<bool, 256>;
+constexpr Paradas paradas(std::string_view bytes) {
+  Paradas p{};
+  for (char c : bytes) p[static_cast<unsigned char>(c)] = true;
+  return p;
+}
+
+// What a state asks of the loop after it ran.
+enum class Passo { seguir, retornar, falhar };
+
+class Maquina {
+ public:
+  static constexpr int kEof = -1;
+
+  Maquina(std::string_view input, const VistaBase* base, Registro& url,
+          std::optional<Estado> state_override, Estado inicial)
+      : input_(input),
+        base_(base),
+        url_(url),
+        override_(state_override),
+        state_(inicial),
+        special_(is_special_scheme(url.scheme)) {}
+
+  Resultado rodar();
+
+ private:
+  int at(std::ptrdiff_t i) const {
+    return i >= 0 && static_cast<std::size_t>(i) < input_.size()
+               ? static_cast<unsigned char>(input_[i])
+               : kEof;
+  }
+  // The input after the current code point ("remaining").
+  std::string_view remaining() const {
+    const auto inicio = static_cast<std::size_t>(pointer_ + 1);
+    return inicio < input_.size() ? input_.substr(inicio) : std::string_view{};
+  }
+  bool special() const { return special_; }
+  template <typename S>
+  void set_scheme(S&& scheme) {
+    url_.scheme = std::forward<S>(scheme);
+    special_ = is_special_scheme(url_.scheme);
+  }
+  // The end of the run that starts at the pointer and holds none of the bytes marked in `paradas`
+  // (nor "\\" when `barra_invertida`): where a state that only copies or encodes bytes has to
+  // look again.
+  std::size_t fim_do_trecho(const Paradas& paradas, bool barra_invertida) const;
+  // c is "/" or, in a special URL, "\".
+  bool is_slash(int c) const { return c == '/' || (c == '\\' && special()); }
+
+  void shorten_path();
+  void append_path_segment(std::string_view segment) {
+    url_.path.push_back('/');
+    url_.path.append(segment);
+  }
+
+  Passo scheme_start(int c);
+  Passo scheme(int c);
+  Passo no_scheme(int c);
+  Passo special_relative_or_authority(int c);
+  Passo path_or_authority(int c);
+  Passo relative(int c);
+  Passo relative_slash(int c);
+  Passo special_authority_slashes(int c);
+  Passo special_authority_ignore_slashes(int c);
+  Passo authority(int c);
+  Passo host(int c);
+  Passo port(int c);
+  Passo file(int c);
+  Passo file_slash(int c);
+  Passo file_host(int c);
+  Passo path_start(int c);
+  Passo path(int c);
+  Passo opaque_path(int c);
+  Passo query(int c);
+  Passo fragment(int c);
+
+  std::string_view input_;
+  const VistaBase* base_;
+  Registro& url_;
+  std::optional<Estado> override_;
+  Estado state_;
+  bool special_;  // url_.scheme is special; kept in step with every change of scheme
+  std::ptrdiff_t pointer_ = 0;
+  std::string buffer_;
+  bool inside_brackets_ = false;
+};
+
+}  // namespace vantri::plataforma::url::detalhe

@@ -1,0 +1,234 @@
+// The basic URL parser's file, path, query and fragment states
+// (https://url.spec.whatwg.org/#file-state onwards).
+#include "plataforma/url/host.hpp"
+#include "plataforma/url/maquina.hpp"
+#include "plataforma/url/percent_encoding.hpp"
+
+namespace vantri::plataforma::url::detalhe {
+
+namespace {
+
+constexpr Paradas kFimComponente = paradas("/?#");
+constexpr Paradas kFimSegmentoOverride = paradas("/");
+constexpr Paradas kFimOpaco = paradas("?# ");
+constexpr Paradas kFimQuery = paradas("#");
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool iguala(std::string_view s, std::string_view minusculo) {
+  if (s.size() != minusculo.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (lower(s[i]) != minusculo[i]) return false;
+  return true;
+}
+
+// https://url.spec.whatwg.org/#single-dot-path-segment
+bool is_single_dot(std::string_view s) { return s == "." || iguala(s, "%2e"); }
+// https://url.spec.whatwg.org/#double-dot-path-segment
+bool is_double_dot(std::string_view s) {
+  return s == ".." || iguala(s, ".%2e") || iguala(s, "%2e.") || iguala(s, "%2e%2e");
+}
+
+}  // namespace
+
+// https://url.spec.whatwg.org/#shorten-a-urls-path
+void Maquina::shorten_path() {
+  auto& path = url_.path;
+  const auto ultima_barra = path.rfind('/');
+  if (ultima_barra == std::string::npos) return;  // empty list
+  if (url_.scheme == "file" && ultima_barra == 0 &&
+      is_normalized_windows_drive_letter(path.substr(1)))
+    return;
+  path.resize(ultima_barra);
+}
+
+// https://url.spec.whatwg.org/#file-state
+Passo Maquina::file(int c) {
+  set_scheme("file");
+  url_.host.emplace();
+  if (c == '/' || c == '\\') {
+    state_ = Estado::file_slash;
+  } else if (base_ && base_->scheme == "file") {
+    if (base_->host)
+      url_.host = std::string(*base_->host);
+    else
+      url_.host.reset();
+    url_.path = base_->path;
+    if (base_->query) url_.query = std::string(*base_->query);
+    if (c == '?') {
+      url_.query.emplace();
+      state_ = Estado::query;
+    } else if (c == '#') {
+      url_.fragment.emplace();
+      state_ = Estado::fragment;
+    } else if (c != kEof) {
+      url_.query.reset();
+      if (!starts_with_windows_drive_letter(input_.substr(static_cast<std::size_t>(pointer_))))
+        shorten_path();
+      else
+        url_.path.clear();
+      state_ = Estado::path;
+      --pointer_;
+    }
+  } else {
+    state_ = Estado::path;
+    --pointer_;
+  }
+  return Passo::seguir;
+}
+
+// https://url.spec.whatwg.org/#file-slash-state
+Passo Maquina::file_slash(int c) {
+  if (c == '/' || c == '\\') {
+    state_ = Estado::file_host;
+    return Passo::seguir;
+  }
+  if (base_ && base_->scheme == "file") {
+    if (base_->host)
+      url_.host = std::string(*base_->host);
+    else
+      url_.host.reset();
+    const auto resto = static_cast<std::size_t>(pointer_) <= input_.size()
+                           ? input_.substr(static_cast<std::size_t>(pointer_))
+                           : std::string_view{};
+    const auto primeiro = first_path_segment(base_->path);
+    if (!starts_with_windows_drive_letter(resto) && !base_->path.empty() &&
+        is_normalized_windows_drive_letter(primeiro))
+      append_path_segment(primeiro);
+  }
+  state_ = Estado::path;
+  --pointer_;
+  return Passo::seguir;
+}
+
+// https://url.spec.whatwg.org/#file-host-state
+Passo Maquina::file_host(int c) {
+  if (c != kEof && c != '/' && c != '\\' && c != '?' && c != '#') {
+    buffer_.push_back(static_cast<char>(c));
+    return Passo::seguir;
+  }
+  --pointer_;
+  if (!override_ && is_windows_drive_letter(buffer_)) {
+    state_ = Estado::path;  // the buffer is kept: the path state takes it as the drive letter
+  } else if (buffer_.empty()) {
+    url_.host.emplace();
+    if (override_) return Passo::retornar;
+    state_ = Estado::path_start;
+  } else {
+    auto h = parse_host(buffer_, false);
+    if (!h) return Passo::falhar;
+    if (*h == "localhost") h->clear();
+    url_.host = std::move(*h);
+    if (override_) return Passo::retornar;
+    buffer_.clear();
+    state_ = Estado::path_start;
+  }
+  return Passo::seguir;
+}
+
+// https://url.spec.whatwg.org/#path-start-state
+Passo Maquina::path_start(int c) {
+  if (special()) {
+    state_ = Estado::path;
+    if (c != '/' && c != '\\') --pointer_;
+  } else if (!override_ && c == '?') {
+    url_.query.emplace();
+    state_ = Estado::query;
+  } else if (!override_ && c == '#') {
+    url_.fragment.emplace();
+    state_ = Estado::fragment;
+  } else if (c != kEof) {
+    state_ = Estado::path;
+    if (c != '/') --pointer_;
+  } else if (override_ && !url_.host) {
+    append_path_segment("");
+  }
+  return Passo::seguir;
+}
+
+// https://url.spec.whatwg.org/#path-state
+Passo Maquina::path(int c) {
+  const bool barra = is_slash(c);
+  if (c == kEof || barra || (!override_ && (c == '?' || c == '#'))) {
+    if (is_double_dot(buffer_)) {
+      shorten_path();
+      if (!barra) append_path_segment("");
+    } else if (is_single_dot(buffer_) && !barra) {
+      append_path_segment("");
+    } else if (!is_single_dot(buffer_)) {
+      if (url_.scheme == "file" && url_.path.empty() && is_windows_drive_letter(buffer_))
+        buffer_[1] = ':';
+      append_path_segment(buffer_);
+    }
+    buffer_.clear();
+    if (c == '?') {
+      url_.query.emplace();
+      state_ = Estado::query;
+    } else if (c == '#') {
+      url_.fragment.emplace();
+      state_ = Estado::fragment;
+    }
+  } else {
+    // The rest of the segment is encoded at once.
+    const auto inicio = static_cast<std::size_t>(pointer_);
+    const auto fim = override_ ? fim_do_trecho(kFimSegmentoOverride, special_)
+                               : fim_do_trecho(kFimComponente, special_);
+    codificar(buffer_, input_.substr(inicio, fim - inicio), conjuntos::path);
+    pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
+  }
+  return Passo::seguir;
+}
+
+// https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
+Passo Maquina::opaque_path(int c) {
+  if (c == '?') {
+    url_.query.emplace();
+    state_ = Estado::query;
+  } else if (c == '#') {
+    url_.fragment.emplace();
+    state_ = Estado::fragment;
+  } else if (c == ' ') {
+    // A space just before the query or fragment is encoded, so that it survives serialisation.
+    const auto resto = remaining();
+    if (resto.starts_with('?') || resto.starts_with('#'))
+      url_.path += "%20";
+    else
+      url_.path.push_back(' ');
+  } else if (c != kEof) {
+    const auto inicio = static_cast<std::size_t>(pointer_);
+    const auto fim = fim_do_trecho(kFimOpaco, false);
+    codificar(url_.path, input_.substr(inicio, fim - inicio), conjuntos::c0_control);
+    pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
+  }
+  return Passo::seguir;
+}
+
+// https://url.spec.whatwg.org/#query-state
+// The input is always UTF-8, so the buffer of the standard is encoded as it is read.
+Passo Maquina::query(int c) {
+  if ((!override_ && c == '#') || c == kEof) {
+    if (c == '#') {
+      url_.fragment.emplace();
+      state_ = Estado::fragment;
+    }
+  } else {
+    const auto inicio = static_cast<std::size_t>(pointer_);
+    const auto fim = override_ ? input_.size() : fim_do_trecho(kFimQuery, false);
+    codificar(*url_.query, input_.substr(inicio, fim - inicio),
+              special_ ? conjuntos::special_query : conjuntos::query);
+    pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
+  }
+  return Passo::seguir;
+}
+
+// https://url.spec.whatwg.org/#fragment-state
+Passo Maquina::fragment(int c) {
+  if (c != kEof) {
+    codificar(*url_.fragment, input_.substr(static_cast<std::size_t>(pointer_)),
+              conjuntos::fragment);
+    pointer_ = static_cast<std::ptrdiff_t>(input_.size()) - 1;
+  }
+  return Passo::seguir;
+}
+
+}  // namespace vantri::plataforma::url::detalhe

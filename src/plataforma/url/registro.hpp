@@ -1,0 +1,82 @@
+// The URL record the parser works on (https://url.spec.whatwg.org/#concept-url), and scheme facts.
+// Internal to the url module: the public `Url` keeps only its serialisation and offsets.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantri::plataforma::url::detalhe {
+
+// A URL record. The path is kept serialised: a list path is "/" before each segment ("" when the
+// list is empty), an opaque path is its text. Segments never hold "/", so the list is recoverable.
+struct Registro {
+  std::string scheme;
+  std::string username;
+  std::string password;
+  std::optional<std::string> host;  // the serialised host; "" is the empty host
+  std::optional<std::uint16_t> port;
+  std::string path;
+  bool opaque_path = false;
+  std::optional<std::string> query;
+  std::optional<std::string> fragment;
+
+  // https://url.spec.whatwg.org/#include-credentials
+  bool includes_credentials() const { return !username.empty() || !password.empty(); }
+  // https://url.spec.whatwg.org/#cannot-have-a-username-password-port
+  bool cannot_have_username_password_port() const {
+    return !host || host->empty() || scheme == "file";
+  }
+};
+
+// A read-only view of a base URL's parts, taken from a parsed `Url` without copying.
+struct VistaBase {
+  std::string_view scheme;
+  std::string_view username;
+  std::string_view password;
+  std::optional<std::string_view> host;
+  std::optional<std::uint16_t> port;
+  std::string_view path;
+  bool opaque_path = false;
+  std::optional<std::string_view> query;
+};
+
+// https://url.spec.whatwg.org/#special-scheme
+inline bool is_special_scheme(std::string_view s) {
+  return s == "http" || s == "https" || s == "ws" || s == "wss" || s == "ftp" || s == "file";
+}
+
+// https://url.spec.whatwg.org/#default-port (none for "file" and non-special schemes).
+inline std::optional<std::uint16_t> default_port(std::string_view s) {
+  if (s == "http" || s == "ws") return 80;
+  if (s == "https" || s == "wss") return 443;
+  if (s == "ftp") return 21;
+  return std::nullopt;
+}
+
+// https://url.spec.whatwg.org/#windows-drive-letter
+inline bool is_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && ((s[0] | 0x20) >= 'a' && (s[0] | 0x20) <= 'z') &&
+         (s[1] == ':' || s[1] == '|');
+}
+// https://url.spec.whatwg.org/#normalized-windows-drive-letter
+inline bool is_normalized_windows_drive_letter(std::string_view s) {
+  return is_windows_drive_letter(s) && s[1] == ':';
+}
+// https://url.spec.whatwg.org/#start-with-a-windows-drive-letter
+inline bool starts_with_windows_drive_letter(std::string_view s) {
+  if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
+  if (s.size() == 2) return true;
+  const char c = s[2];
+  return c == '/' || c == '\\' || c == '?' || c == '#';
+}
+
+// The first segment of a serialised list path ("" when the path is empty).
+inline std::string_view first_path_segment(std::string_view path) {
+  if (path.empty()) return {};
+  path.remove_prefix(1);
+  return path.substr(0, path.find('/'));
+}
+
+}  // namespace vantri::plataforma::url::detalhe
