@@ -57,10 +57,21 @@ def cancelar_prompt(amb, principal):
     else:
         raise AssertionError(f"no prompt window: {amb.log_app()}")
     dialogo = outras[0]
-    largura, altura = (int(n) for n in amb.x("xdotool", "getwindowgeometry", "--shell", dialogo)
-                       .split("WIDTH=")[1].replace("HEIGHT=", "").split()[:2])
-    amb.x("xdotool", "mousemove", "--window", dialogo, str(largura - 30), str(altura - 30),
-          "click", "1")
+    geometria = dict(c.split("=", 1) for c in amb.x("xdotool", "getwindowgeometry", "--shell",
+                                                    dialogo).split())
+    amb.x("xdotool", "mousemove", "--window", dialogo, str(int(geometria["WIDTH"]) - 30),
+          str(int(geometria["HEIGHT"]) - 30), "click", "1")
+
+
+def arquivos_com(amb, *trechos):
+    """The files under the test's folder (the program's log, HOME, the services' files) that hold
+    any of the byte strings."""
+    def conteudo(f):
+        try:
+            return f.read_bytes() if f.is_file() and not f.is_symlink() else b""
+        except FileNotFoundError:  # a cache file removed meanwhile
+            return b""
+    return [str(f) for f in amb.dir.rglob("*") if any(t in conteudo(f) for t in trechos)]
 
 
 class Cofre(unittest.TestCase):
@@ -90,6 +101,9 @@ class Cofre(unittest.TestCase):
                 self.assertEqual(list(srv.itens_cofre(reg["credId"]).values()),
                                  [decodificar(reg["segredo"])])
                 self.assertEqual(len(arquivos_estado(amb, reg["credId"])), 1)
+                # Only the keyring keeps the secret: not the log, nor a file in the clear.
+                self.assertEqual(arquivos_com(amb, reg["segredo"].encode(),
+                                              decodificar(reg["segredo"])), [])
 
             srv.cadastrar(OUTRO_DEDO, OUTRA_DIGITAL)
             sinais.dar("dedo-novo")
@@ -123,6 +137,7 @@ class Cofre(unittest.TestCase):
             b = fase(amb, "registro_cancelado")
             self.assertEqual(b["registro"], {"erro": {"code": "cancelado", "message": "cancelado"}})
             self.assertEqual(srv.itens_cofre(), {}, "a cancelled registration stores nothing")
+            self.assertEqual(list(amb.home.rglob("*.estado")), [])
 
             srv.apresentar(DIGITAL, None)  # the registration's finger; none for the unlock
             sinais.dar("registrar")
