@@ -81,6 +81,23 @@ std::size_t Maquina::fim_do_trecho(const Paradas& paradas, bool barra_invertida)
   return input_.size();
 }
 
+std::size_t Maquina::codificar_trecho(std::string& out, const Paradas& paradas,
+                                      bool barra_invertida,
+                                      const ConjuntoCodificacao& conjunto) const {
+  const auto inicio = static_cast<std::size_t>(pointer_);
+  std::size_t copiar_de = inicio, i = inicio;
+  for (; i < input_.size(); ++i) {
+    const auto c = static_cast<unsigned char>(input_[i]);
+    if (paradas[c] || (barra_invertida && c == '\\')) break;
+    if (!conjunto[c]) continue;
+    out.append(input_.data() + copiar_de, i - copiar_de);
+    codificar_byte(out, c, conjunto);
+    copiar_de = i + 1;
+  }
+  out.append(input_.data() + copiar_de, i - copiar_de);
+  return i;
+}
+
 Resultado Maquina::rodar() {
   for (;;) {
     const int c = at(pointer_);
