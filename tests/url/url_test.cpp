@@ -198,6 +198,17 @@ TEST(Url, SettersFollowTheStandard) {
       {"https://x/a", hash, "#a b", "https://x/a#a%20b"},
       {"https://x/a#f", hash, "", "https://x/a"},
       {"mailto:x#y", hash, "", "mailto:x"},
+      {"http://example.net:8080", host, "example.com:65536", "http://example.com:8080/"},
+      {"foo:/some/path", hostname, "test", "foo://test/some/path"},
+      {"sc://x/", host, "\t", "sc:///"},
+      {"file://y/", host, "loc%41lhost", "file:///"},
+      {"https://example.com/", host, "a%C2%ADb", "https://ab/"},
+      {"http://example.net", username, "\x01 :@/", "http://%01%20%3A%40%2F@example.net/"},
+      {"http://example.net/home?lang=fr#nav", pathname, "\\a\\%2E\\b\\%2e.\\c",
+       "http://example.net/a/c?lang=fr#nav"},
+      {"file:///unicorn", pathname, "//monkey/..//", "file://///"},
+      {"unix:/run/foo.socket?timeout=10", pathname, "/var/log/../run/bar.socket",
+       "unix:/var/run/bar.socket?timeout=10"},
   };
   for (const auto& c : casos) {
     auto u = Url::parse(c.inicio);
