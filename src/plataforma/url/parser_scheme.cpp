@@ -9,6 +9,9 @@ namespace {
 bool is_alpha(int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+bool is_scheme_code_point(int c) {
+  return is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
+}
 
 }  // namespace
 
@@ -28,8 +31,12 @@ Passo Maquina::scheme_start(int c) {
 
 // https://url.spec.whatwg.org/#scheme-state
 Passo Maquina::scheme(int c) {
-  if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
-    buffer_.push_back(lower(c));
+  if (is_scheme_code_point(c)) {
+    // The whole run of scheme code points in one turn.
+    auto i = static_cast<std::size_t>(pointer_);
+    for (; i < input_.size() && is_scheme_code_point(static_cast<unsigned char>(input_[i])); ++i)
+      buffer_.push_back(lower(static_cast<unsigned char>(input_[i])));
+    pointer_ = static_cast<std::ptrdiff_t>(i) - 1;
     return Passo::seguir;
   }
   if (c == ':') {
