@@ -34,6 +34,8 @@ TEST(Url, HostsComeOutCanonical) {
       {" https://vantri.ai\t/a\n ", "https://vantri.ai/a", "vantri.ai", "", ""},
       {"https://☃.net/", "https://xn--n3h.net/", "xn--n3h.net", "", ""},
       {"https://-x.ü/", "https://-x.xn--tda/", "-x.xn--tda", "", ""},
+      {"https://faß.de/", "https://xn--fa-hia.de/", "xn--fa-hia.de", "", ""},  // nontransitional
+      {"https://אב.com/", "https://xn--4dbc.com/", "xn--4dbc.com", "", ""},
       // userinfo and delimiters that try to pass another host off as the service's
       {"https://vantri.ai@evil.com/", "https://vantri.ai@evil.com/", "evil.com", "", "vantri.ai"},
       {"https://vantri.ai:443@evil.com/", "https://vantri.ai:443@evil.com/", "evil.com", "",
@@ -77,6 +79,8 @@ TEST(Url, RefusesWhatIsNotAUrl) {
       "https://user@/",
       "https://999.1.1.1/",
       "https://\xff\xfe/",
+      "https://a\u200Db.com/",  // CheckJoiners: a joiner between two Latin letters
+      "https://\u05D0a.com/",   // CheckBidi: a right-to-left label with a Latin letter
   };
   for (const char* c : casos) EXPECT_FALSE(Url::parse(c).has_value()) << c;
 }
