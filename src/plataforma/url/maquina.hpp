@@ -1,5 +1,5 @@
 // The basic URL parser's state machine: its variables and one function per state. Shared by the
-// two files that implement the states; nothing outside the parser uses it.
+// files that implement the loop and the states; nothing outside the parser uses it.
 #pragma once
 
 #include <array>
