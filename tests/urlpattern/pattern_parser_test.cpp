@@ -117,6 +117,42 @@ TEST(RegexEngine, FollowsEcmaScriptSemantics) {
   EXPECT_FALSE(Regex::compile("^(a$", false).has_value());
 }
 
+// Class set operations of the "v" flag, which PCRE2 lacks and which are rewritten for it.
+TEST(RegexEngine, ClassSetOperations) {
+  struct Case {
+    const char* regexp;
+    const char* matching;
+    const char* not_matching;
+  };
+  const Case cases[] = {
+      {"^[[a-z]--a]$", "z", "a"},   {"^[[a-z]--[aeiou]--z]$", "b", "z"},
+      {"^[\\d&&[0-1]]$", "1", "3"}, {"^[[a-c][x-z]]$", "y", "m"},
+      {"^[^[a-c]--b]$", "b", "a"},  {"^[\\p{L}--[a-z]]+$", "ÀB", "aB"},
+      {"^[a-c]$", "b", "d"},
+  };
+  for (const auto& c : cases) {
+    auto re = Regex::compile(c.regexp, false);
+    ASSERT_TRUE(re.has_value()) << c.regexp << ": " << re.error();
+    EXPECT_TRUE(re->test(c.matching)) << c.regexp << " vs " << c.matching;
+    EXPECT_FALSE(re->test(c.not_matching)) << c.regexp << " vs " << c.not_matching;
+  }
+  for (const char* bad : {"[a--b&&c]", "[\\q{ab}]", "[[a]", "[a]]"}) {
+    EXPECT_FALSE(Regex::compile(bad, false).has_value()) << bad;
+  }
+}
+
+// Syntax PCRE2 knows and ECMAScript does not is refused, not given a meaning of its own.
+TEST(RegexEngine, RefusesSyntaxOutsideEcmaScript) {
+  for (const char* bad : {"(?R)", "(?>a)", "(?i)a", "a*+", "a++", "\\H", "\\Qa\\E", "(?P<n>a)",
+                          "\\Ka", "a{", "a}", "(?#x)"}) {
+    EXPECT_FALSE(Regex::compile(bad, false).has_value()) << bad;
+  }
+  for (const char* good :
+       {"a*?", "a{2,3}?", "(?=a)a", "(?<!b)a", "(?<n>a)\\k<n>", "\\u{41}", "[\\-a]", "\\/"}) {
+    EXPECT_TRUE(Regex::compile(good, false).has_value()) << good;
+  }
+}
+
 TEST(RegexEngine, UnmatchedGroupsHaveNoValue) {
   auto re = Regex::compile("^(a)?(b)$", false);
   ASSERT_TRUE(re.has_value());

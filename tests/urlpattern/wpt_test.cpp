@@ -24,14 +24,6 @@ using nlohmann::json;
 const std::map<std::string, std::string> kKnownDifferences = {
     {R"k({"inputs":["http://🚲.com/"],"pattern":["http://🚲.com/"]})k",
      "the URL parser's IDNA (libidn2, IDNA2008) refuses emoji labels that UTS #46 maps"},
-    {R"k({"inputs":[{"pathname":"/a"}],"pattern":[{"pathname":"/([[a-z]--a])"}]})k",
-     "class set difference (the v flag) is not in PCRE2 10.42"},
-    {R"k({"inputs":[{"pathname":"/z"}],"pattern":[{"pathname":"/([[a-z]--a])"}]})k",
-     "class set difference (the v flag) is not in PCRE2 10.42"},
-    {R"k({"inputs":[{"pathname":"/0"}],"pattern":[{"pathname":"/([\\d&&[0-1]])"}]})k",
-     "class set intersection (the v flag) is not in PCRE2 10.42"},
-    {R"k({"inputs":[{"pathname":"/3"}],"pattern":[{"pathname":"/([\\d&&[0-1]])"}]})k",
-     "class set intersection (the v flag) is not in PCRE2 10.42"},
 };
 
 // Copies a string into a buffer of exactly its size, so AddressSanitizer sees any over-read.
@@ -153,7 +145,7 @@ std::string run_case(const json& c) {
   }
   // No overload takes an init dictionary and a base URL: that combination is the TypeError.
   const bool error = !created || !created->has_value();
-  if (c["expected_obj"] == "error") {
+  if (c.contains("expected_obj") && c["expected_obj"] == "error") {
     return error ? "" : "constructor accepted the pattern";
   }
   if (error) return "constructor failed: " + (created ? (*created).error().mensagem : "signature");

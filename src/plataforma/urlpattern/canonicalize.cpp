@@ -114,11 +114,16 @@ Canonical canonicalize_pathname(std::string_view value) {
 
 Canonical canonicalize_opaque_pathname(std::string_view value) {
   if (value.empty()) return std::string();
-  // A first code point other than "/" keeps the parser in the opaque path state; drop it after.
-  auto u = Url::parse("a:-" + std::string(value));
-  if (!u || !u->has_opaque_path()) return std::unexpected(invalid("pathname", value));
-  std::string_view path = u->pathname();
-  return std::string(path.substr(path.empty() ? 0 : 1));
+  // The opaque path ends at "?" or "#" as in the opaque path state; what follows is dropped.
+  const std::string_view path = value.substr(0, value.find_first_of("?#"));
+  // "-" on both sides keeps the parser in the opaque path state and keeps it from trimming
+  // leading or trailing spaces and control characters; both are dropped after.
+  auto u = Url::parse("a:-" + std::string(path) + "-");
+  if (!u || !u->has_opaque_path() || u->pathname().size() < 2) {
+    return std::unexpected(invalid("pathname", value));
+  }
+  std::string_view result = u->pathname();
+  return std::string(result.substr(1, result.size() - 2));
 }
 
 Canonical canonicalize_search(std::string_view value) {

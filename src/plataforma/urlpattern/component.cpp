@@ -15,6 +15,10 @@ bool Component::matches_special_scheme() const {
 
 std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> Component::match(
     std::string_view input) const {
+  if (is_full_wildcard && input.find_first_of("\r\n") == std::string_view::npos) {
+    return std::vector<std::pair<std::string, std::optional<std::string>>>{
+        {group_names.front(), std::string(input)}};
+  }
   auto groups = regexp.exec(input);
   if (!groups) return std::nullopt;
   std::vector<std::pair<std::string, std::optional<std::string>>> result;
@@ -39,6 +43,9 @@ std::expected<Component, UrlPatternError> compile_component(std::string_view inp
   }
   const bool has_regexp_groups = std::any_of(
       parts->begin(), parts->end(), [](const Part& p) { return p.type == PartType::regexp; });
+  const bool is_full_wildcard = parts->size() == 1 && (*parts)[0].type == PartType::full_wildcard &&
+                                (*parts)[0].modifier == PartModifier::none &&
+                                (*parts)[0].prefix.empty() && (*parts)[0].suffix.empty();
   std::vector<bool> empty_means_unmatched;
   for (const Part& p : *parts) {
     if (p.type == PartType::fixed_text) continue;
@@ -46,7 +53,7 @@ std::expected<Component, UrlPatternError> compile_component(std::string_view inp
                                     p.suffix.empty());
   }
   return Component{generate_pattern_string(*parts, options), std::move(*regexp), std::move(names),
-                   std::move(empty_means_unmatched), has_regexp_groups};
+                   std::move(empty_means_unmatched),         has_regexp_groups,  is_full_wildcard};
 }
 
 }  // namespace vantri::plataforma::urlpattern

@@ -22,6 +22,9 @@ struct Component {
   // matches nothing, so such a group is unmatched, never empty; PCRE2 would capture "".
   std::vector<bool> empty_means_unmatched;
   bool has_regexp_groups = false;
+  // The whole pattern is one unmodified full wildcard ("*"): any input without a line break
+  // matches as its single group, with no need to run the expression.
+  bool is_full_wildcard = false;
 
   // The regexp's match of the whole input: group values by name, in pattern order.
   std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> match(

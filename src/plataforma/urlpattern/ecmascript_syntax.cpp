@@ -27,7 +27,7 @@ std::size_t braced_quantifier(std::string_view s, std::size_t i) {
 }  // namespace
 
 std::optional<std::string> ecmascript_syntax_error(std::string_view s) {
-  bool in_class = false;
+  std::size_t class_depth = 0;  // the "v" flag nests classes
   bool after_quantifier = false, after_lazy = false;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
@@ -36,8 +36,9 @@ std::optional<std::string> ecmascript_syntax_error(std::string_view s) {
       const char d = s[i + 1];
       const bool allowed = kSyntaxCharacters.find(d) != std::string_view::npos ||
                            kEscapes.find(d) != std::string_view::npos ||
-                           ((d == 'b' || d == 'B') && !in_class) || (d == 'b' && in_class) ||
-                           (d == '-' && in_class);
+                           ((d == 'b' || d == 'B') && class_depth == 0) ||
+                           (d == 'b' && class_depth > 0) || (d == 'q' && class_depth > 0) ||
+                           (d == '-' && class_depth > 0);
       if (!allowed) return std::string("escape \"\\") + d + "\"";
       ++i;
       // "\u{...}", "\p{...}", "\P{...}" and "\k<...>" carry their argument along.
@@ -50,8 +51,9 @@ std::optional<std::string> ecmascript_syntax_error(std::string_view s) {
       after_quantifier = after_lazy = false;
       continue;
     }
-    if (in_class) {
-      if (c == ']') in_class = false;
+    if (class_depth > 0) {
+      if (c == ']') --class_depth;
+      if (c == '[') ++class_depth;
       continue;
     }
     const bool quantifier = c == '*' || c == '+' || c == '?' || c == '{';
@@ -63,7 +65,7 @@ std::optional<std::string> ecmascript_syntax_error(std::string_view s) {
     after_quantifier = after_lazy = false;
     switch (c) {
       case '[':
-        in_class = true;
+        class_depth = 1;
         break;
       case ']':
       case '}':
@@ -94,7 +96,7 @@ std::optional<std::string> ecmascript_syntax_error(std::string_view s) {
         break;
     }
   }
-  if (in_class) return "unclosed \"[\"";
+  if (class_depth > 0) return "unclosed \"[\"";
   return std::nullopt;
 }
 

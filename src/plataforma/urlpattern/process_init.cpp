@@ -99,7 +99,8 @@ std::expected<UrlPatternInit, UrlPatternError> process_init(const UrlPatternInit
     }
     Canonical value = keep(pathname);
     if (!pattern) {
-      const std::string_view protocol = result.protocol ? *result.protocol : "";
+      const std::string_view protocol =
+          result.protocol ? std::string_view(*result.protocol) : std::string_view();
       value = protocol.empty() || is_special_scheme(protocol)
                   ? canonicalize_pathname(pathname)
                   : canonicalize_opaque_pathname(pathname);

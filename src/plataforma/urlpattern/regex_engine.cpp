@@ -1,6 +1,7 @@
 // PCRE2 adapter for the URL pattern matcher: the only file that includes PCRE2's header.
 #include "plataforma/urlpattern/regex_engine.hpp"
 
+#include "plataforma/urlpattern/class_sets.hpp"
 #include "plataforma/urlpattern/ecmascript_syntax.hpp"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -64,6 +65,8 @@ struct Regex::Code {
 
 std::expected<Regex, std::string> Regex::compile(std::string_view source, bool ignore_case) {
   if (auto error = ecmascript_syntax_error(source)) return std::unexpected(*error);
+  auto translated = translate_class_sets(source);
+  if (!translated) return std::unexpected(translated.error());
   std::unique_ptr<pcre2_compile_context, CompileContextDeleter> cctx(
       pcre2_compile_context_create(nullptr));
   if (!cctx) return std::unexpected(std::string("out of memory"));
@@ -78,10 +81,13 @@ std::expected<Regex, std::string> Regex::compile(std::string_view source, bool i
   int error = 0;
   PCRE2_SIZE offset = 0;
   auto code = std::make_shared<Code>();
-  code->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), options,
-                             &error, &offset, cctx.get());
+  code->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated->data()), translated->size(),
+                             options, &error, &offset, cctx.get());
   if (!code->code) return std::unexpected(error_text(error));
   pcre2_pattern_info(code->code, PCRE2_INFO_CAPTURECOUNT, &code->captures);
+  // Compiled to machine code where PCRE2 can; otherwise the interpreter runs it. Both honour
+  // the match limit.
+  (void)pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE);
   code->context = pcre2_match_context_create(nullptr);
   if (!code->context) return std::unexpected(std::string("out of memory"));
   pcre2_set_match_limit(code->context, kMatchLimit);
