@@ -24,6 +24,7 @@ GERENTE = "/net/reactivated/Fprint/Manager"
 LEITOR = "net.reactivated.Fprint.Device"
 SEGREDOS = "org.freedesktop.secrets"
 SERVICO_COFRE = "ai.vantri.tessavo.bio"
+COLECAO = "/org/freedesktop/secrets/collection/login"
 
 CONF_SISTEMA = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -68,6 +69,8 @@ class ServicosCofre:
         self.verificacoes = 0  # VerifyFingerSelected signals seen
         self._cond = threading.Condition()
         self._vigia = None
+        self._conexao_chaveiro = None
+        self._senha = secrets.token_urlsafe(16)  # fresh per run: unlocks the login collection
 
     # ---- start and stop -------------------------------------------------------------------
     def __enter__(self):
@@ -88,6 +91,9 @@ class ServicosCofre:
             contexto.invoke_full(GLib.PRIORITY_DEFAULT, lambda: laco.quit() and False)
             fio.join(5)
             self._vigia = None
+        if self._conexao_chaveiro:
+            self._conexao_chaveiro.close_sync(None)
+            self._conexao_chaveiro = None
         for p in reversed(self.processos):
             if p.poll() is None:
                 p.terminate()
@@ -123,11 +129,11 @@ class ServicosCofre:
             raise RuntimeError(f"{quem} did not start ({nome}): {r.stderr} {logs}")
 
     def _chaveiro(self):
-        # A fresh random password unlocks the login collection (an empty one makes none).
+        # A non-empty password: an empty one makes no login collection.
         self._iniciar("gnome-keyring", ["gnome-keyring-daemon", "--foreground", "--unlock",
-                                        "--components=secrets"], self.amb.env,
-                      entrada=secrets.token_urlsafe(16))
+                                        "--components=secrets"], self.amb.env, entrada=self._senha)
         self._esperar_nome(self.amb.endereco_bus, SEGREDOS, "gnome-keyring-daemon")
+        self._conexao_chaveiro = conectar(self.amb.endereco_bus)
 
     def _sistema(self):
         soquete = self.dir / "system-bus"
@@ -274,22 +280,41 @@ class ServicosCofre:
             contexto.pop_thread_default()
 
     # ---- the keyring ----------------------------------------------------------------------
+    def _segredos(self, metodo, parametros, interface="org.freedesktop.Secret.Service"):
+        # One connection for the test's whole run: transfer sessions belong to it.
+        return self._conexao_chaveiro.call_sync(
+            SEGREDOS, "/org/freedesktop/secrets", interface, metodo, parametros, None,
+            Gio.DBusCallFlags.NONE, 10000, None).unpack()
+
+    def _buscar(self, cred_id):
+        atributos = {"service": SERVICO_COFRE}
+        if cred_id is not None:
+            atributos["account"] = cred_id
+        return self._segredos("SearchItems", GLib.Variant("(a{ss})", (atributos,)))
+
     def itens_cofre(self, cred_id=None):
-        """The vault's items in the keyring (all, or one credential's): {path: secret bytes}."""
-        c = conectar(self.amb.endereco_bus)
-        try:
-            chamar = (lambda metodo, p: c.call_sync(
-                SEGREDOS, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", metodo, p,
-                None, Gio.DBusCallFlags.NONE, 10000, None).unpack())
-            atributos = {"service": SERVICO_COFRE}
-            if cred_id is not None:
-                atributos["account"] = cred_id
-            desbloqueados, trancados = chamar("SearchItems", GLib.Variant("(a{ss})", (atributos,)))
-            assert not trancados, f"locked vault items: {trancados}"
-            if not desbloqueados:
-                return {}
-            _, sessao = chamar("OpenSession", GLib.Variant("(sv)", ("plain", GLib.Variant("s", ""))))
-            valores = chamar("GetSecrets", GLib.Variant("(aoo)", (desbloqueados, sessao)))[0]
-            return {caminho: bytes(v[2]) for caminho, v in valores.items()}
-        finally:
-            c.close_sync(None)
+        """The vault's items in the keyring (all, or one credential's): {path: secret bytes}.
+        The keyring must be unlocked."""
+        desbloqueados, trancados = self._buscar(cred_id)
+        assert not trancados, f"locked vault items: {trancados}"
+        if not desbloqueados:
+            return {}
+        _, sessao = self._segredos("OpenSession", GLib.Variant("(sv)", ("plain", GLib.Variant("s", ""))))
+        valores = self._segredos("GetSecrets", GLib.Variant("(aoo)", (desbloqueados, sessao)))[0]
+        return {caminho: bytes(v[2]) for caminho, v in valores.items()}
+
+    def existe_item(self, cred_id):
+        """Whether the keyring holds the credential's item, locked or not."""
+        desbloqueados, trancados = self._buscar(cred_id)
+        return bool(desbloqueados or trancados)
+
+    def trancar_chaveiro(self):
+        self._segredos("Lock", GLib.Variant("(ao)", ([COLECAO],)))
+
+    def destrancar_chaveiro(self):
+        """Unlocks with the password, as the login does (no prompt: there is no one to answer)."""
+        _, sessao = self._segredos("OpenSession", GLib.Variant("(sv)", ("plain", GLib.Variant("s", ""))))
+        self._segredos("UnlockWithMasterPassword",
+                       GLib.Variant("(o(oayays))", (COLECAO, (sessao, b"", self._senha.encode(),
+                                                              "text/plain"))),
+                       interface="org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface")

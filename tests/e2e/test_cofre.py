@@ -119,7 +119,7 @@ class Cofre(unittest.TestCase):
             self.assertEqual(srv.itens_cofre(), {})
             self.assertEqual(arquivos_estado(amb, registro2["credId"]), [])
 
-    def test_sem_dedo_e_prompts_cancelados(self):
+    def test_sem_dedo_prompts_cancelados_e_chaveiro_trancado(self):
         with Ambiente() as amb, ServicosCofre(amb) as srv:
             sinais = Sinais(amb.servidor)
             amb.servidor.pagina_inicial = "cofre-cancelar.html"
@@ -152,6 +152,17 @@ class Cofre(unittest.TestCase):
             sinais.dar("de-novo")
             d = fase(amb, "desbloqueio")
             self.assertEqual(d["desbloqueio"], {"ok": {"segredo": registro["segredo"]}})
+
+            # A locked keyring refuses the read but never costs the credential.
+            srv.trancar_chaveiro()
+            sinais.dar("trancado")
+            e = fase(amb, "chaveiro_trancado")
+            self.assertEqual(e["desbloqueio"]["erro"]["code"], "erro", e)
+            self.assertTrue(srv.existe_item(registro["credId"]))
+            srv.destrancar_chaveiro()
+            sinais.dar("destrancado")
+            f = fase(amb, "chaveiro_destrancado")
+            self.assertEqual(f["desbloqueio"], {"ok": {"segredo": registro["segredo"]}})
 
 
 class SemLeitor(unittest.TestCase):
