@@ -105,12 +105,25 @@ class Cofre(unittest.TestCase):
                 self.assertEqual(arquivos_com(amb, reg["segredo"].encode(),
                                               decodificar(reg["segredo"])), [])
 
+            # A finger that is not enrolled never opens the vault, however often it is tried, and
+            # leaves the credential as it was.
+            srv.apresentar(depois="digital-de-outra-pessoa")
+            sinais.dar("dedo-errado")
+            e = fase(amb, "dedo_errado")
+            self.assertEqual(e["desbloqueio"], {"erro": {"code": "erro", "message": "erro"}})
+            self.assertGreater(srv.verificacoes, 3)
+            self.assertEqual(list(srv.itens_cofre(registro["credId"]).values()),
+                             [decodificar(registro["segredo"])])
+
+            verificacoes = srv.verificacoes
+            srv.apresentar(depois=DIGITAL)
             srv.cadastrar(OUTRO_DEDO, OUTRA_DIGITAL)
             sinais.dar("dedo-novo")
             d = fase(amb, "depois")
             self.assertEqual(d["mudou"], {"ok": {"motivo": "biometria_mudou", "segredo": None}})
             self.assertEqual(d["de_novo"], {"ok": {"motivo": "ausente", "segredo": None}})
-            self.assertEqual(srv.verificacoes, 3, "the changed fingers are seen before any prompt")
+            self.assertEqual(srv.verificacoes, verificacoes,
+                             "the changed fingers are seen before any prompt")
             self.assertEqual(srv.itens_cofre(registro["credId"]), {})
             self.assertEqual(arquivos_estado(amb, registro["credId"]), [])
 
