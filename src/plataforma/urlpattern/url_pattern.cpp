@@ -69,6 +69,7 @@ std::array<std::string, 8> url_values(const url::Url& u) {
 
 std::expected<UrlPattern, UrlPatternError> UrlPattern::create(
     std::string_view pattern, std::optional<std::string_view> base_url, UrlPatternOptions options) {
+  if (!is_valid_utf8(pattern)) return std::unexpected(kNotUtf8);
   auto init = parse_constructor_string(pattern);
   if (!init) return std::unexpected(init.error());
   if (!base_url && !init->protocol) {
