@@ -11,8 +11,12 @@
 
 #include "app/configurar_app.hpp"
 #include "cofre_bio/despachar_comando.hpp"
+#include "cofre_bio/servicos_cofre.hpp"
 #include "config/configuracao.hpp"
 #include "plataforma/atualizador/atualizador.hpp"
+#include "plataforma/biometria/fprintd/apresentador_gtk.hpp"
+#include "plataforma/biometria/fprintd/biometria_fprintd.hpp"
+#include "plataforma/chaveiro/secret_service/chaveiro_secret_service.hpp"
 #include "plataforma/opener/opener.hpp"
 #include "plataforma/shell/construtor_app.hpp"
 
@@ -71,7 +75,11 @@ int main() {
   construtor.registrar_plugin(plataforma::opener::criar_opener())
       .registrar_plugin(plataforma::atualizador::criar_plugin_atualizador())
       .manipulador_comandos(cofre_bio::despachar_comando)
-      .gancho_configuracao(app::configurar_app);
+      .gancho_configuracao(app::configurar_app)
+      .gerenciar(std::make_shared<cofre_bio::ServicosCofre>(cofre_bio::ServicosCofre{
+          plataforma::chaveiro::secret_service::criar_chaveiro_secret_service(),
+          plataforma::biometria::fprintd::criar_biometria_fprintd(
+              plataforma::biometria::fprintd::criar_apresentador_gtk())}));
 
   auto configuracao = montar_configuracao();
   if (!configuracao) return STATUS_FALHA;

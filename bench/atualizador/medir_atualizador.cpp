@@ -25,6 +25,15 @@ std::string ler(const char* caminho) {
   return s.str();
 }
 
+// Anonymous memory (heap, stacks) of this process now, from /proc/self/status: what the work itself
+// holds, apart from the shared libraries' pages that peak RSS also counts.
+std::string memoria_anonima() {
+  std::ifstream status("/proc/self/status");
+  for (std::string linha; std::getline(status, linha);)
+    if (linha.starts_with("RssAnon:")) return linha.substr(8);
+  return "?";
+}
+
 int verificar(const char* arquivo, const char* assinatura, const char* chave_publica) {
   auto chave = ler_arquivo_chave_publica(ler(chave_publica));
   auto sig = ler_arquivo_assinatura(ler(assinatura));
@@ -34,6 +43,7 @@ int verificar(const char* arquivo, const char* assinatura, const char* chave_pub
   auto ok = verificar_arquivo(fd.get(), *chave, *sig);
   std::chrono::duration<double> s = std::chrono::steady_clock::now() - inicio;
   std::printf("%.6f\n", s.count());
+  std::fprintf(stderr, "anon%s\n", memoria_anonima().c_str());
   return ok ? 0 : 1;
 }
 
@@ -56,6 +66,7 @@ int atualizar(const char* endpoint, const char* ca, const char* chave_publica, c
   std::chrono::duration<double> s = std::chrono::steady_clock::now() - inicio;
   if (!ok) std::fprintf(stderr, "%s\n", ok.error().mensagem.c_str());
   std::printf("%.6f\n", s.count());
+  std::fprintf(stderr, "anon%s\n", memoria_anonima().c_str());
   return ok ? 0 : 1;
 }
 

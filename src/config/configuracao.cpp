@@ -55,8 +55,9 @@ shell::ManifestoPermissoes manifesto(const DescritorManifesto& d) {
 }
 
 // The ways in which every command of the capability may be reached: local content first, then
-// each remote pattern in order, all from the capability's windows.
-std::vector<shell::AcessoComando> acessos(std::uint64_t escopo) {
+// each remote pattern in order, all from the capability's windows. Compiled once; each command
+// gets a copy with its own scope.
+std::vector<shell::AcessoComando> acessos() {
   std::vector<plataforma::urlpattern::Glob> janelas;
   for (auto texto : gerado::JANELAS) {
     auto glob = compilar_padrao_janela(texto);
@@ -73,12 +74,15 @@ std::vector<shell::AcessoComando> acessos(std::uint64_t escopo) {
   std::vector<shell::AcessoComando> saida;
   for (auto& contexto : contextos) {
     saida.push_back(shell::AcessoComando{
-        .contexto = std::move(contexto),
-        .janelas = janelas,
-        .webviews = {},
-        .escopo = escopo ? std::optional<std::uint64_t>(escopo) : std::nullopt});
+        .contexto = std::move(contexto), .janelas = janelas, .webviews = {}, .escopo = {}});
   }
   return saida;
+}
+
+std::vector<shell::AcessoComando> com_escopo(std::vector<shell::AcessoComando> modelo,
+                                             std::uint64_t escopo) {
+  for (auto& a : modelo) a.escopo = escopo ? std::optional<std::uint64_t>(escopo) : std::nullopt;
+  return modelo;
 }
 
 }  // namespace
@@ -116,11 +120,13 @@ shell::ConfiguracaoApp montar_configuracao_app(shell::Recursos recursos) {
   for (const auto& d : gerado::MANIFESTOS)
     c.catalogo_permissoes.emplace(std::string(d.chave), manifesto(d));
   // 8. The command table.
+  const auto modelo = acessos();
   for (const auto& comando : gerado::COMANDOS_ADMITIDOS)
     c.tabela_comandos.comandos_admitidos.emplace(std::string(comando.nome),
-                                                 acessos(comando.escopo));
+                                                 com_escopo(modelo, comando.escopo));
   for (const auto& comando : gerado::COMANDOS_NEGADOS)
-    c.tabela_comandos.comandos_negados.emplace(std::string(comando.nome), acessos(comando.escopo));
+    c.tabela_comandos.comandos_negados.emplace(std::string(comando.nome),
+                                               com_escopo(modelo, comando.escopo));
   for (const auto& escopo : gerado::ESCOPOS) {
     c.tabela_comandos.escopos_comando.emplace(
         escopo.numero,

@@ -2,6 +2,7 @@
 #include "atualizador/apoio.hpp"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,8 +65,8 @@ std::string base64(std::string_view dados) {
     saida += std::string{kAlfabeto[v >> 18], kAlfabeto[(v >> 12) & 63], '=', '='};
   } else if (dados.size() - i == 2) {
     unsigned v = b(i) << 16 | b(i + 1) << 8;
-    saida += std::string{kAlfabeto[v >> 18], kAlfabeto[(v >> 12) & 63], kAlfabeto[(v >> 6) & 63],
-                         '='};
+    saida +=
+        std::string{kAlfabeto[v >> 18], kAlfabeto[(v >> 12) & 63], kAlfabeto[(v >> 6) & 63], '='};
   }
   return saida;
 }
@@ -137,19 +138,20 @@ Certificados Certificados::gerar(const fs::path& d) {
   Certificados c{d / "ca.pem", d / "servidor.pem", d / "servidor.key"};
   escrever_arquivo(d / "ext.cnf", "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
   std::string q = " >/dev/null 2>&1";
-  bool ok =
-      executar("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-               "-subj '/CN=Vantri Test CA' -days 2 -keyout " +
-               citar(d / "ca.key") + " -out " + citar(c.ca) +
-               " -addext basicConstraints=critical,CA:TRUE -addext "
-               "keyUsage=critical,keyCertSign,cRLSign" +
-               q) == 0 &&
-      executar("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-               "-subj '/CN=127.0.0.1' -keyout " +
-               citar(c.chave) + " -out " + citar(d / "servidor.csr") + q) == 0 &&
-      executar("openssl x509 -req -days 2 -in " + citar(d / "servidor.csr") + " -CA " +
-               citar(c.ca) + " -CAkey " + citar(d / "ca.key") + " -CAcreateserial -out " +
-               citar(c.certificado) + " -extfile " + citar(d / "ext.cnf") + q) == 0;
+  bool ok = executar(
+                "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+                "-subj '/CN=Vantri Test CA' -days 2 -keyout " +
+                citar(d / "ca.key") + " -out " + citar(c.ca) +
+                " -addext basicConstraints=critical,CA:TRUE -addext "
+                "keyUsage=critical,keyCertSign,cRLSign" +
+                q) == 0 &&
+            executar(
+                "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+                "-subj '/CN=127.0.0.1' -keyout " +
+                citar(c.chave) + " -out " + citar(d / "servidor.csr") + q) == 0 &&
+            executar("openssl x509 -req -days 2 -in " + citar(d / "servidor.csr") + " -CA " +
+                     citar(c.ca) + " -CAkey " + citar(d / "ca.key") + " -CAcreateserial -out " +
+                     citar(c.certificado) + " -extfile " + citar(d / "ext.cnf") + q) == 0;
   if (!ok) throw std::runtime_error("openssl failed");
   return c;
 }
@@ -160,6 +162,7 @@ Servidor::Servidor(const fs::path& raiz, const Certificados& c) : raiz_(raiz), l
   escrever_arquivo(log_, "");
   pid_ = ::fork();
   if (pid_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that crashed
     ::execlp("python3", "python3", fonte("servidor.py").c_str(), raiz.c_str(),
              c.certificado.c_str(), c.chave.c_str(), arquivo_porta.c_str(), log_.c_str(),
              static_cast<char*>(nullptr));

@@ -49,7 +49,8 @@ class AtualizadorHttps : public ::testing::Test {
     return {{"version", versao},
             {"notes", "notas"},
             {"platforms",
-             {{"linux-x86_64", {{"url", servidor_->base() + arquivo}, {"signature", teste::base64(sig)}}}}}};
+             {{"linux-x86_64",
+               {{"url", servidor_->base() + arquivo}, {"signature", teste::base64(sig)}}}}}};
   }
   static void servir(const Json& rotas) { servidor_->rotas(rotas); }
   static Json rota_registro(const Json& registro) {
@@ -67,7 +68,8 @@ class AtualizadorHttps : public ::testing::Test {
     shell::ConfiguracaoApp c;
     c.info_pacote.versao = *semver::Version::parse("0.3.0");
     c.ajustes_plugins["updater"] = {
-        {"endpoints", {servidor_->base() + "/desktop/atualizacao/{{target}}/{{arch}}/{{current_version}}"}},
+        {"endpoints",
+         {servidor_->base() + "/desktop/atualizacao/{{target}}/{{arch}}/{{current_version}}"}},
         {"pubkey", chaves_->publica_base64()}};
     return montar_atualizador(preparar_atualizador(c, std::move(o)));
   }
@@ -161,11 +163,17 @@ TEST_F(AtualizadorHttps, RefusedReleasesLeaveTheBundleWhole) {
       {"signed by another key", assinatura("outra.minisig"), {{"arquivo", "novo.tar.gz"}}},
       {"truncated signature", truncada, {{"arquivo", "novo.tar.gz"}}},
       {"file not found", sig, {{"status", 404}}},
-      {"oversized chunked body", sig, {{"arquivo", "novo.tar.gz"}, {"pedacos", true}},
+      {"oversized chunked body",
+       sig,
+       {{"arquivo", "novo.tar.gz"}, {"pedacos", true}},
        [](OpcoesAtualizador& o) { o.limites_rede.maximo_lancamento = 64; }},
-      {"stalled download", sig, {{"arquivo", "novo.tar.gz"}, {"travar_apos", 40}},
+      {"stalled download",
+       sig,
+       {{"arquivo", "novo.tar.gz"}, {"travar_apos", 40}},
        [](OpcoesAtualizador& o) { o.limites_rede.velocidade_minima = 1000; }},
-      {"server not trusted (system store)", sig, {{"arquivo", "novo.tar.gz"}},
+      {"server not trusted (system store)",
+       sig,
+       {{"arquivo", "novo.tar.gz"}},
        [](OpcoesAtualizador& o) { o.ca_exclusiva.reset(); }},
   };
   for (const auto& caso : casos) {

@@ -1,4 +1,5 @@
-// The update builder: settings from the configuration, endpoint replacement and placeholder filling.
+// The update builder: settings from the configuration, endpoint replacement and placeholder
+// filling.
 #include <gtest/gtest.h>
 
 #include "atualizador/apoio.hpp"
@@ -13,9 +14,9 @@ constexpr const char* kChave =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgNjNERDhGN0YyMkY0RTJGNQpSV1QxNHZRaWY0L2"
     "RZeGdaUTVpMTNMdDdYSmRYTWszWXZZVXhUQUVxWWlIemNTLzc1cXFJRGRhVwo=";
 
-shell::ConfiguracaoApp configuracao(Json endpoints = Json::array(
-                                        {"https://vantri.ai/desktop/atualizacao/{{target}}/{{arch}}/"
-                                         "{{current_version}}"})) {
+shell::ConfiguracaoApp configuracao(
+    Json endpoints = Json::array({"https://vantri.ai/desktop/atualizacao/{{target}}/{{arch}}/"
+                                  "{{current_version}}"})) {
   shell::ConfiguracaoApp c;
   c.info_pacote.versao = *semver::Version::parse("0.3.0");
   c.ajustes_plugins["updater"] = Json{{"endpoints", endpoints}, {"pubkey", kChave}};
@@ -40,10 +41,12 @@ TEST(Construtor, FillsBracedAndPercentEncodedPlaceholders) {
        "https://h/linux/x86_64/0.3.0"},
       {"https://h/%7b%7btarget%7d%7d", "https://h/linux"},
       {"https://h/u?v={{current_version}}&a={{arch}}", "https://h/u?v=0.3.0&a=x86_64"},
-      {"https://h/{{target}%7D/{target}}/{{unknown}}", "https://h/{{target}%7D/{target}}/{{unknown}}"},
+      {"https://h/{{target}%7D/{target}}/{{unknown}}",
+       "https://h/{{target}%7D/{target}}/{{unknown}}"},
       {"https://h/{{{{target}}}}", "https://h/{{linux}}"},
   };
-  for (auto [modelo, esperado] : casos) EXPECT_EQ(preencher_endpoint(modelo, v), esperado) << modelo;
+  for (auto [modelo, esperado] : casos)
+    EXPECT_EQ(preencher_endpoint(modelo, v), esperado) << modelo;
 }
 
 TEST(Construtor, ReplacementAcceptsOnlyHttps) {
@@ -74,7 +77,8 @@ TEST(Construtor, RefusesBadSettings) {
       {"no endpoint", configuracao(Json::array())},
       {"endpoint not a string", configuracao(Json::array({1}))},
   };
-  for (const auto& [nome, c] : casos) EXPECT_FALSE(montar_atualizador(preparar_atualizador(c, {}))) << nome;
+  for (const auto& [nome, c] : casos)
+    EXPECT_FALSE(montar_atualizador(preparar_atualizador(c, {}))) << nome;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Installing archives over a test bundle: a sound release replaces it whole; every hostile or broken
-// archive is refused with the old bundle untouched and nothing written outside it.
+// Installing archives over a test bundle: a sound release replaces it whole; every hostile or
+// broken archive is refused with the old bundle untouched and nothing written outside it.
 #include "plataforma/atualizador/instalacao.hpp"
 
 #include <fcntl.h>
@@ -57,8 +57,7 @@ TEST_F(Instalacao, ReplacesTheBundleWhole) {
   EXPECT_EQ(teste::ler_arquivo(pacote_ / "bin/vantri"), "new");
   EXPECT_EQ(teste::ler_arquivo(pacote_ / "bin/libx"), "lib");
   EXPECT_EQ(teste::ler_arquivo(pacote_ / "lib/copia"), "lib");
-  EXPECT_TRUE(teste::fs::status(pacote_ / "bin/vantri").permissions() ==
-              teste::fs::perms(0755));
+  EXPECT_TRUE(teste::fs::status(pacote_ / "bin/vantri").permissions() == teste::fs::perms(0755));
   espera_so_o_pacote();
 }
 
@@ -74,8 +73,10 @@ TEST_F(Instalacao, RefusesHostileArchivesAndKeepsTheOldBundle) {
       {"climbing name", com(pacote, {{{"nome", "../fora"}, {"conteudo", "x"}}})},
       {"climbing inside a name", com(pacote, {{{"nome", "lib/../../fora"}, {"conteudo", "x"}}})},
       {"absolute name", com(pacote, {{{"nome", fora}, {"conteudo", "x"}}})},
-      {"link to an absolute path", com(pacote, {{{"nome", "etc"}, {"tipo", "link"}, {"alvo", "/etc"}}})},
-      {"link climbing out", com(pacote, {{{"nome", "lib/x"}, {"tipo", "link"}, {"alvo", "../../fora"}}})},
+      {"link to an absolute path",
+       com(pacote, {{{"nome", "etc"}, {"tipo", "link"}, {"alvo", "/etc"}}})},
+      {"link climbing out",
+       com(pacote, {{{"nome", "lib/x"}, {"tipo", "link"}, {"alvo", "../../fora"}}})},
       {"chain of links climbing out",
        com(pacote, {{{"nome", "aqui"}, {"tipo", "link"}, {"alvo", "."}},
                     {{"nome", "sai"}, {"tipo", "link"}, {"alvo", "aqui/../fora"}}})},
@@ -92,8 +93,9 @@ TEST_F(Instalacao, RefusesHostileArchivesAndKeepsTheOldBundle) {
       {"set-gid directory", com(pacote, {{{"nome", "g"}, {"tipo", "dir"}, {"modo", 02755}}})},
       {"same file twice", com(pacote, {{{"nome", "bin/vantri"}, {"conteudo", "again"}}})},
       {"size bomb", com(pacote, {{{"nome", "zeros"}, {"tamanho", 2 << 20}}}), {1 << 20, 100}},
-      {"entry-count bomb", com(pacote, {{{"nome", "a"}, {"tipo", "dir"}},
-                                        {{"nome", "b"}, {"tipo", "dir"}}}), {1 << 20, 4}},
+      {"entry-count bomb",
+       com(pacote, {{{"nome", "a"}, {"tipo", "dir"}}, {{"nome", "b"}, {"tipo", "dir"}}}),
+       {1 << 20, 4}},
       {"no bundle inside", Json::array({{{"nome", "bin/vantri"}, {"conteudo", "new"}}})},
   };
   for (const auto& caso : casos) {

@@ -1,10 +1,9 @@
 // An install killed at any moment leaves either the old bundle whole or the new one whole, never a
 // mix; the next install clears what the killed one left.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>

@@ -86,8 +86,8 @@ TEST_F(Minisign, VerifiesWhatMinisignSignedAndNothingElse) {
        trocar_linha(ed, 0, "untrusted comment: anything"), true},
       {"made with another key", arquivo, ler_arquivo(d() / "outra.minisig"), false},
       {"global signature missing", arquivo, ed.substr(0, ed.rfind('\n', ed.size() - 2) + 1), false},
-      {"signature line cut short", arquivo,
-       trocar_linha(ed, 1, ed.substr(ed.find('\n') + 1, 60)), false},
+      {"signature line cut short", arquivo, trocar_linha(ed, 1, ed.substr(ed.find('\n') + 1, 60)),
+       false},
       {"empty", arquivo, "", false},
   };
   for (const auto& caso : casos) {

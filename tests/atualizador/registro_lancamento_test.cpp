@@ -7,11 +7,12 @@ namespace vantri::plataforma::atualizador {
 namespace {
 
 TEST(RegistroLancamento, TakesThePlatformEntryOrTheTopLevel) {
-  auto r = ler_registro_lancamento(R"({"version":"1.2.0","notes":"n","pub_date":"2026-01-01T00:00:00Z",
+  auto r =
+      ler_registro_lancamento(R"({"version":"1.2.0","notes":"n","pub_date":"2026-01-01T00:00:00Z",
       "url":"https://x/top.tar.gz","signature":"top",
       "platforms":{"linux-x86_64":{"url":"https://x/linux.tar.gz","signature":"sig"},
                    "darwin-x86_64":{"url":"https://x/mac.tar.gz","signature":"mac"}}})",
-                                   "linux-x86_64");
+                              "linux-x86_64");
   ASSERT_TRUE(r) << r.error().mensagem;
   EXPECT_EQ(r->versao.to_string(), "1.2.0");
   EXPECT_EQ(r->notas, "n");
@@ -46,7 +47,8 @@ TEST(RegistroLancamento, RefusesMalformedRecords) {
       R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://x/a"}},"signature":"s"})",
       R"({"version":"1.2.0","url":"https://x/a","signature":"s")",
   };
-  for (const char* caso : casos) EXPECT_FALSE(ler_registro_lancamento(caso, "linux-x86_64")) << caso;
+  for (const char* caso : casos)
+    EXPECT_FALSE(ler_registro_lancamento(caso, "linux-x86_64")) << caso;
 }
 
 }  // namespace

@@ -21,9 +21,14 @@ bool parser_whatwg() {
 
 TEST(SubstitutoEndpoint, Utf8AndWhiteSpace) {
   const std::pair<const char*, bool> utf8[] = {
-      {"https://a.example/€/𝄞", true}, {"\xC0\xAF", false},         {"\xE0\x80\xAF", false},
-      {"\xED\xA0\x80", false},         {"\xF4\x90\x80\x80", false}, {"\xE2\x82", false},
-      {"\xFF", false},                 {"\x80", false},
+      {"https://a.example/€/𝄞", true},
+      {"\xC0\xAF", false},
+      {"\xE0\x80\xAF", false},
+      {"\xED\xA0\x80", false},
+      {"\xF4\x90\x80\x80", false},
+      {"\xE2\x82", false},
+      {"\xFF", false},
+      {"\x80", false},
   };
   for (auto [texto, valido] : utf8) EXPECT_EQ(substituto::utf8_valido(texto), valido) << texto;
 

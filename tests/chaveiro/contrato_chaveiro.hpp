@@ -128,7 +128,9 @@ TEST_P(ContratoChaveiro, GuardaELeBytesExatosComContextoAvaliado) {
   ContextoContrato contexto(std::vector<std::uint8_t>{9, 8, 7});
   ASSERT_EQ(adicionar_protegido("conta-exata", dados, contexto), 0);
 
-  auto lido = ler("conta-exata", contexto);
+  // Unlock reads with a context of its own, not the one that added the item.
+  ContextoContrato outro(std::vector<std::uint8_t>{9, 8, 7});
+  auto lido = ler("conta-exata", outro);
   ASSERT_EQ(lido.status, 0);
   ASSERT_TRUE(lido.dados.has_value());
   EXPECT_EQ(std::vector<std::uint8_t>(lido.dados->bytes().begin(), lido.dados->bytes().end()),

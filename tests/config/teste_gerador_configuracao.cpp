@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -28,7 +29,9 @@ class GeradorConfiguracao : public ::testing::Test {
     std::string modelo = (fs::temp_directory_path() / "vantri-gerador-XXXXXX").string();
     ASSERT_NE(mkdtemp(modelo.data()), nullptr);
     raiz_ = modelo;
-    const fs::path fonte = std::getenv("VANTRI_SOURCE_DIR");
+    const char* raiz_fonte = std::getenv("VANTRI_SOURCE_DIR");
+    ASSERT_NE(raiz_fonte, nullptr) << "run through ctest, which sets VANTRI_SOURCE_DIR";
+    const fs::path fonte = raiz_fonte;
     for (const char* dir : {"config", "web", "icons"})
       fs::copy(fonte / dir, raiz_ / dir, fs::copy_options::recursive);
   }
@@ -85,54 +88,55 @@ struct Defeito {
   const char* mensagem;  // part of what the generator must say
 };
 
-TEST_F(GeradorConfiguracao, StopsOnEachFaultNamingTheFile) {
-  const Defeito defeitos[] = {
-      {"aplicacao.json", "\"versao\": \"0.3.0\",", "\"versao\": \"0.3.0\", \"versão\": 1,",
-       "unknown member"},
-      {"aplicacao.json", "\"versao\": \"0.3.0\"", "\"versao\": \"0.3\"", "/versao"},
-      {"aplicacao.json", "\"versao\": \"0.3.0\"", "\"versao\": 3", "expected a string"},
-      {"aplicacao.json", "\"https://@DOMINIO_SERVICO@/desktop",
-       "\"http://@DOMINIO_SERVICO@/desktop", "is not https"},
-      {"aplicacao.json", "\"@CHAVE_PUBLICA_ATUALIZACAO@\"", "\"bm90IGEga2V5\"",
-       "not a minisign public-key file"},
-      {"aplicacao.json", "\"icons/icon.icns\"", "\"icons/icone.icns\"", "icone.icns"},
-      {"aplicacao.json", "\"../web\"", "\"../src\"", "pasta_frontend"},
-      {"aplicacao.json", "\"updater\": {", "\"atualizador\": {", "unknown member"},
-      {"capacidade.json", "\"conteudo_local\": true", "\"conteudo_local\": \"sim\"",
-       "expected true or false"},
-      {"capacidade.json", "\"allow-cofre-bio-apagar\"", "\"allow-cofre-bio-apagr\"",
-       "names no permission or set"},
-      {"capacidade.json", "\"opener:allow-open-url\"", "\"openr:allow-open-url\"",
-       "names no manifest"},
-      {"capacidade.json", "\"https://@DOMINIO_SERVICO@/*\"", "\"https://@DOMINIO_SERVICO@/(*\"",
-       "bad URL pattern"},
-      {"permissoes/core-app.json", "\"manifesto\": \"core:app\",",
-       "\"manifesto\": \"core:app\", \"manifesto\": \"core:app\",", "duplicate member"},
-      {"permissoes/updater.json", "\"check\",", "\"check\", \"check\",",
-       "duplicate permission \"allow-check\""},
-      {"permissoes/updater.json", "\"allow-download-and-install\"", "\"allow-uninstall\"",
-       "\"allow-uninstall\" names no permission"},
-      {"permissoes/core.json", "\"core:tray:default\"", "\"core:trays:default\"",
-       "\"core:trays:default\" names no permission"},
-      {"permissoes/opener.json", "\"manifesto\": \"opener\"", "\"manifesto\": \"updater\"",
-       "defined twice"},
-      {"permissoes/opener.json", "\"nome\": \"allow-default-urls\"", "\"nome\": \"allow-open-url\"",
-       "duplicate permission \"allow-open-url\""},
-      {"permissoes/opener.json", "\"escopo\": {", "\"escopo\": {\"permitido\": [],",
-       "unknown member"},
-  };
-  for (const auto& d : defeitos) {
-    SetUp();
-    trocar(d.arquivo, d.de, d.para);
-    const auto [status, mensagem] = gerar();
-    EXPECT_EQ(status, 1) << d.arquivo << ": " << d.para;
-    const auto nome = fs::path(d.arquivo).filename().string();
-    EXPECT_NE(mensagem.find(nome), std::string::npos) << mensagem;
-    EXPECT_NE(mensagem.find(d.mensagem), std::string::npos) << mensagem;
-    EXPECT_FALSE(fs::exists(saida())) << d.para;
-    TearDown();
-  }
-  SetUp();  // TearDown runs once more after the test
+void PrintTo(const Defeito& d, std::ostream* os) { *os << d.arquivo << ": " << d.para; }
+
+class GeradorDefeito : public GeradorConfiguracao, public ::testing::WithParamInterface<Defeito> {};
+
+TEST_P(GeradorDefeito, StopsNamingTheFileAndTheFault) {
+  const auto& d = GetParam();
+  trocar(d.arquivo, d.de, d.para);
+  const auto [status, mensagem] = gerar();
+  EXPECT_EQ(status, 1) << d.arquivo << ": " << d.para;
+  EXPECT_NE(mensagem.find(fs::path(d.arquivo).filename().string()), std::string::npos) << mensagem;
+  EXPECT_NE(mensagem.find(d.mensagem), std::string::npos) << mensagem;
+  EXPECT_FALSE(fs::exists(saida())) << d.para;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Arquivos, GeradorDefeito,
+    ::testing::Values(
+        Defeito{"aplicacao.json", "\"versao\": \"0.3.0\",", "\"versao\": \"0.3.0\", \"versão\": 1,",
+                "unknown member"},
+        Defeito{"aplicacao.json", "\"versao\": \"0.3.0\"", "\"versao\": \"0.3\"", "/versao"},
+        Defeito{"aplicacao.json", "\"versao\": \"0.3.0\"", "\"versao\": 3", "expected a string"},
+        Defeito{"aplicacao.json", "\"https://@DOMINIO_SERVICO@/desktop",
+                "\"http://@DOMINIO_SERVICO@/desktop", "is not https"},
+        Defeito{"aplicacao.json", "\"@CHAVE_PUBLICA_ATUALIZACAO@\"", "\"bm90IGEga2V5\"",
+                "not a minisign public-key file"},
+        Defeito{"aplicacao.json", "\"icons/icon.icns\"", "\"icons/icone.icns\"", "icone.icns"},
+        Defeito{"aplicacao.json", "\"../web\"", "\"../src\"", "pasta_frontend"},
+        Defeito{"aplicacao.json", "\"updater\": {", "\"atualizador\": {", "unknown member"},
+        Defeito{"capacidade.json", "\"conteudo_local\": true", "\"conteudo_local\": \"sim\"",
+                "expected true or false"},
+        Defeito{"capacidade.json", "\"allow-cofre-bio-apagar\"", "\"allow-cofre-bio-apagr\"",
+                "names no permission or set"},
+        Defeito{"capacidade.json", "\"opener:allow-open-url\"", "\"openr:allow-open-url\"",
+                "names no manifest"},
+        Defeito{"capacidade.json", "\"https://@DOMINIO_SERVICO@/*\"",
+                "\"https://@DOMINIO_SERVICO@/(*\"", "bad URL pattern"},
+        Defeito{"permissoes/core-app.json", "\"manifesto\": \"core:app\",",
+                "\"manifesto\": \"core:app\", \"manifesto\": \"core:app\",", "duplicate member"},
+        Defeito{"permissoes/updater.json", "\"check\",", "\"check\", \"check\",",
+                "duplicate permission \"allow-check\""},
+        Defeito{"permissoes/updater.json", "\"allow-download-and-install\"", "\"allow-uninstall\"",
+                "\"allow-uninstall\" names no permission"},
+        Defeito{"permissoes/core.json", "\"core:tray:default\"", "\"core:trays:default\"",
+                "\"core:trays:default\" names no permission"},
+        Defeito{"permissoes/opener.json", "\"manifesto\": \"opener\"", "\"manifesto\": \"updater\"",
+                "defined twice"},
+        Defeito{"permissoes/opener.json", "\"nome\": \"allow-default-urls\"",
+                "\"nome\": \"allow-open-url\"", "duplicate permission \"allow-open-url\""},
+        Defeito{"permissoes/opener.json", "\"escopo\": {", "\"escopo\": {\"permitido\": [],",
+                "unknown member"}));
 
 }  // namespace

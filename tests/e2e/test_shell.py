@@ -15,17 +15,22 @@ class Janela(unittest.TestCase):
             amb.servidor.pagina_inicial = "ponte.html"
             amb.iniciar_app()
             janela = amb.janela()
-            amb.servidor.esperar_resultados(3)
+            resultados = amb.servidor.esperar_resultados(3)
 
-            geometria = amb.x("xdotool", "getwindowgeometry", janela)
-            self.assertIn("Geometry: 1100x780", geometria)
+            # The page's viewport is the window's inner size; the menu bar sits above it.
+            topo = next(r for r in resultados if r["pagina"] == "ponte")
+            self.assertEqual(topo["tamanho"], [1100, 780])
             dicas = amb.x("xprop", "-id", janela, "WM_NORMAL_HINTS")
-            self.assertRegex(dicas, r"minimum size: 380 by 560")
+            minimo = re.search(r"minimum size: (\d+) by (\d+)", dicas)
+            self.assertIsNotNone(minimo, dicas)
+            barra = int(amb.x("xdotool", "getwindowgeometry", janela).split("x")[-1]) - 780
+            self.assertEqual((int(minimo[1]), int(minimo[2]) - barra), (380, 560), dicas)
 
-            primeiro = amb.servidor.pedidos[0]
-            self.assertEqual(primeiro.caminho, "/app?src=desktop")
-            self.assertEqual(primeiro.cabecalhos.get("Host"), DOMINIO_SERVICO)
-            agentes = {p.cabecalhos.get("User-Agent") for p in amb.servidor.pedidos}
+            # The update check (the updater's own request) runs beside the webview's requests.
+            da_janela = [p for p in amb.servidor.pedidos if not p.caminho.startswith("/desktop/")]
+            self.assertEqual(da_janela[0].caminho, "/app?src=desktop")
+            self.assertEqual(da_janela[0].cabecalhos.get("Host"), DOMINIO_SERVICO)
+            agentes = {p.cabecalhos.get("User-Agent") for p in da_janela}
             self.assertEqual(agentes, {AGENTE_USUARIO})
 
 
@@ -39,7 +44,8 @@ class Ponte(unittest.TestCase):
             topo = resultados[("ponte", None)]
             self.assertEqual(topo["disponivel"]["ok"].keys(), {"disponivel", "motivo"})
             self.assertIn("not allowed", topo["nao_admitido"]["erro"])
-            self.assertEqual(topo["inexistente"]["erro"], "Command cofre_bio_inexistente not found")
+            # A name the command table does not hold never gets past the gate.
+            self.assertIn("not allowed", topo["inexistente"]["erro"])
 
             sub = resultados[("quadro", f"https://a.b.{DOMINIO_SERVICO}")]
             self.assertIn("ok", sub)

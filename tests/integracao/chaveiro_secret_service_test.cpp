@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "integracao/contexto_falso.hpp"
 #include "integracao/harness/filho.hpp"
@@ -147,6 +148,33 @@ TEST(ChaveiroSecretService, ItensDeContasDiferentesSaoIndependentes) {
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, (Numeros{ch::kSucesso, ch::kSucesso, ch::kSucesso, ch::kInteracaoNaoPermitida,
                          ch::kSucesso, ch::kSucesso, ch::kSucesso, false}));
+}
+
+// The vault runs its operations side by side on the blocking pool: one adapter, many threads.
+TEST(ChaveiroSecretService, OperacoesEmParaleloNaoSeMisturam) {
+  ChaveiroReal servicos;
+  auto r = em_processo_filho(servicos.endereco(), [&] {
+    auto k = chaveiro();
+    std::vector<std::int64_t> erros(8, 0);
+    std::vector<std::thread> fios;
+    for (int f = 0; f < 8; ++f)
+      fios.emplace_back([&, f] {
+        ContextoFalso avaliado(true, kEstadoA);
+        for (int i = 0; i < 5; ++i) {
+          const std::string conta = "paralelo-" + std::to_string(f) + "-" + std::to_string(i);
+          const std::vector<std::uint8_t> dados{static_cast<std::uint8_t>(f),
+                                                static_cast<std::uint8_t>(i)};
+          if (adicionar_protegido(*k, conta, kEstadoA, dados) != ch::kSucesso) ++erros[f];
+          Numeros lido = ler(*k, conta, &avaliado);
+          if (lido != Numeros{ch::kSucesso, f, i}) ++erros[f];
+          if (k->apagar(consulta(conta)) != ch::kSucesso) ++erros[f];
+        }
+      });
+    for (auto& fio : fios) fio.join();
+    return erros;
+  });
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, Numeros(8, 0));
 }
 
 TEST(ChaveiroSecretService, ColecaoTrancadaRespondeSemPrompt) {

@@ -163,6 +163,7 @@ TEST(Url, SettersFollowTheStandard) {
       {"file:///a", username, "u", "file:///a"},
       {"mailto:x", username, "u", "mailto:x"},
       {"https://x/", password, "p:w", "https://:p%3Aw@x/"},
+      {"https://x/", password, "\xFFé", "https://:%EF%BF%BD%C3%A9@x/"},
       {"https://u:p@x/", password, "", "https://u@x/"},
       {"https://x/", host, "y:8080", "https://y:8080/"},
       {"https://x/", host, "y:443", "https://y/"},

@@ -1,5 +1,5 @@
-// libcurl adapter. Every transfer is https-only, redirects included; the size cap is enforced in the
-// write callback because CURLOPT_MAXFILESIZE does not stop a chunked body.
+// libcurl adapter. Every transfer is https-only, redirects included; the size cap is enforced in
+// the write callback because CURLOPT_MAXFILESIZE does not stop a chunked body.
 #include "plataforma/atualizador/cliente_https.hpp"
 
 #include <curl/curl.h>
@@ -50,7 +50,8 @@ std::expected<long, ErroAtualizador> executar(const std::string& url, std::strin
                                               bool falhar_em_erro_http) {
   Curl curl(curl_easy_init());
   if (!curl) return falha("curl_easy_init failed");
-  ListaCabecalhos cabecalhos(curl_slist_append(nullptr, ("Accept: " + std::string(aceitar)).c_str()));
+  ListaCabecalhos cabecalhos(
+      curl_slist_append(nullptr, ("Accept: " + std::string(aceitar)).c_str()));
   if (!cabecalhos) return falha("out of memory");
   CURL* c = curl.get();
   const auto& limites = opcoes.limites;
@@ -83,7 +84,8 @@ std::expected<long, ErroAtualizador> executar(const std::string& url, std::strin
 
   auto codigo = curl_easy_perform(c);
   if (receptor.excedeu) return falha("the answer is larger than allowed");
-  if (codigo != CURLE_OK) return falha(std::string("transfer failed: ") + curl_easy_strerror(codigo));
+  if (codigo != CURLE_OK)
+    return falha(std::string("transfer failed: ") + curl_easy_strerror(codigo));
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   return status;

@@ -32,8 +32,8 @@ std::string preencher_endpoint(std::string_view modelo, const ValoresEndpoint& v
   saida.reserve(modelo.size());
   while (!modelo.empty()) {
     bool trocado = false;
-    for (auto [abre, fecha] : {std::pair<std::string_view, std::string_view>{"{{", "}}"},
-                               {"%7B%7B", "%7D%7D"}}) {
+    for (auto [abre, fecha] :
+         {std::pair<std::string_view, std::string_view>{"{{", "}}"}, {"%7B%7B", "%7D%7D"}}) {
       if (!comeca_com(modelo, abre)) continue;
       for (auto [nome, valor] : nomes) {
         auto resto = modelo.substr(abre.size());

@@ -84,8 +84,8 @@ std::expected<void, ErroAtualizador> copiar_dados(archive* leitura, archive* esc
     la_int64_t deslocamento = 0;
     auto r = archive_read_data_block(leitura, &bloco, &tamanho, &deslocamento);
     if (r == ARCHIVE_EOF) return {};
-    if (r != ARCHIVE_OK) return falha(archive_error_string(leitura) ? archive_error_string(leitura)
-                                                                    : "corrupt data");
+    if (r != ARCHIVE_OK)
+      return falha(archive_error_string(leitura) ? archive_error_string(leitura) : "corrupt data");
     total += tamanho;
     if (total > limites.maximo_bytes || deslocamento < 0 ||
         static_cast<std::uint64_t>(deslocamento) + tamanho > limites.maximo_bytes) {

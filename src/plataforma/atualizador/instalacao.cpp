@@ -82,7 +82,7 @@ std::expected<void, ErroAtualizador> instalar_lancamento(int fd,
   std::string modelo = (pai / (prefixo_temporario(pacote) + "XXXXXX")).string();
   if (!::mkdtemp(modelo.data())) return falha("cannot create a directory beside the bundle");
   DiretorioProvisorio novo(modelo);
-  struct stat atual{};
+  struct stat atual {};
   if (::stat(pacote.c_str(), &atual) == 0) ::chmod(modelo.c_str(), atual.st_mode & 07777);
 
   if (auto ok = extrair_lancamento(fd, novo.caminho(), limites); !ok) return ok;

@@ -103,7 +103,7 @@ std::expected<void, ErroAtualizador> verificar_prehash(int fd, const ChavePublic
 
 std::expected<void, ErroAtualizador> verificar_legado(int fd, const ChavePublica& chave,
                                                       const Assinatura& assinatura) {
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) return falha("cannot stat the downloaded file");
   auto tamanho = static_cast<std::size_t>(st.st_size);
   const unsigned char* dados = reinterpret_cast<const unsigned char*>("");
@@ -184,8 +184,8 @@ std::expected<void, ErroAtualizador> verificar_arquivo(int fd, const ChavePublic
   std::vector<unsigned char> global(assinatura.assinatura.begin(), assinatura.assinatura.end());
   global.insert(global.end(), assinatura.comentario_confiavel.begin(),
                 assinatura.comentario_confiavel.end());
-  if (crypto_sign_verify_detached(assinatura.assinatura_global.data(), global.data(),
-                                  global.size(), chave.chave.data()) != 0) {
+  if (crypto_sign_verify_detached(assinatura.assinatura_global.data(), global.data(), global.size(),
+                                  chave.chave.data()) != 0) {
     return falha("the trusted comment's signature does not verify");
   }
   return assinatura.algoritmo == AlgoritmoAssinatura::prehash

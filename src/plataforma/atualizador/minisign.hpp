@@ -28,7 +28,7 @@ struct Assinatura {
   AlgoritmoAssinatura algoritmo = AlgoritmoAssinatura::prehash;
   IdChave id{};
   std::array<std::uint8_t, 64> assinatura{};
-  std::string comentario_confiavel;                // the text after "trusted comment: "
+  std::string comentario_confiavel;                  // the text after "trusted comment: "
   std::array<std::uint8_t, 64> assinatura_global{};  // over assinatura ‖ comentario_confiavel
 };
 

@@ -1,5 +1,5 @@
-// Runtime: Asio's thread pool runs tasks; a pool of our own runs blocking work, growing on demand up
-// to a cap and letting threads beyond the idle allowance end after a while without work.
+// Runtime: Asio's thread pool runs tasks; a pool of our own runs blocking work, growing on demand
+// up to a cap and letting threads beyond the idle allowance end after a while without work.
 #include "plataforma/runtime/runtime.hpp"
 
 #include <asio/post.hpp>
@@ -16,7 +16,6 @@
 namespace vantri::plataforma::runtime {
 
 namespace {
-constexpr auto kTempoOcioso = std::chrono::seconds(30);
 
 std::string descrever(std::exception_ptr erro) {
   try {
@@ -59,14 +58,16 @@ struct Runtime::Impl {
   }
 
   void concluir(Trabalho& trabalho, std::optional<FalhaBloqueante> falha) {
-    postar([c = std::move(trabalho.continuacao), f = std::move(falha)]() mutable { c(std::move(f)); });
+    postar(
+        [c = std::move(trabalho.continuacao), f = std::move(falha)]() mutable { c(std::move(f)); });
   }
 
   void laco() {
     std::unique_lock lock(mutex);
     for (;;) {
       ++ociosos;
-      bool tem = sinal.wait_for(lock, kTempoOcioso, [&] { return parando || !fila.empty(); });
+      bool tem =
+          sinal.wait_for(lock, ajustes.tempo_ocioso, [&] { return parando || !fila.empty(); });
       --ociosos;
       if (!tem && fila.empty() && !parando) {
         if (threads.size() > ajustes.bloqueantes_ociosos) break;  // retire
@@ -82,6 +83,9 @@ struct Runtime::Impl {
       } catch (...) {
         falha = FalhaBloqueante{descrever(std::current_exception())};
       }
+      // Release what the operation captured before taking the lock again: its destructors may
+      // submit work, or even drop the last reference to the runtime.
+      trabalho.operacao = nullptr;
       concluir(trabalho, std::move(falha));
       lock.lock();
     }
@@ -146,10 +150,23 @@ struct Runtime::Impl {
     }
     trabalhadores.join();
   }
+
+  bool numa_thread_propria() {
+    if (trabalhadores.get_executor().running_in_this_thread()) return true;
+    std::lock_guard lock(mutex);
+    return threads.contains(std::this_thread::get_id());
+  }
 };
 
 Runtime::Runtime(AjustesRuntime ajustes) : impl_(std::make_unique<Impl>(ajustes)) {}
-Runtime::~Runtime() = default;
+
+Runtime::~Runtime() {
+  // A thread cannot join itself: when the last owner lets go from inside a task or a blocking
+  // operation, the shutdown moves to a thread of its own.
+  if (impl_ && impl_->numa_thread_propria()) {
+    std::thread([impl = std::move(impl_)]() mutable { impl.reset(); }).detach();
+  }
+}
 
 void Runtime::disparar_tarefa(std::move_only_function<void()> tarefa) {
   impl_->postar(std::move(tarefa));

@@ -3,12 +3,14 @@
 // blocking work that throws, never takes the process down. Asio stays inside runtime.cpp.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace vantri::plataforma::runtime {
@@ -20,15 +22,18 @@ struct FalhaBloqueante {
 };
 
 struct AjustesRuntime {
-  std::size_t trabalhadores = 4;          // worker threads for tasks
-  std::size_t maximo_bloqueantes = 256;   // cap of the blocking pool
-  std::size_t bloqueantes_ociosos = 2;    // idle blocking threads kept alive
+  std::size_t trabalhadores = 4;                  // worker threads for tasks
+  std::size_t maximo_bloqueantes = 256;           // cap of the blocking pool
+  std::size_t bloqueantes_ociosos = 2;            // idle blocking threads kept alive
+  std::chrono::milliseconds tempo_ocioso{30000};  // idle time after which extra threads end
 };
 
 class Runtime {
  public:
   explicit Runtime(AjustesRuntime ajustes = {});
-  ~Runtime();  // stops accepting work, wakes and joins every thread
+  // Stops accepting work, lets queued blocking work finish and joins every thread. Called from
+  // one of the runtime's own threads, the joining happens on a thread of its own instead.
+  ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
@@ -39,12 +44,20 @@ class Runtime {
   // with its result, or with a FalhaBloqueante when it threw or could not be started. The caller's
   // thread is never held while the operation runs.
   template <class T>
-  void executar_bloqueante(std::move_only_function<T()> operacao,
-                           std::move_only_function<void(std::expected<T, FalhaBloqueante>)> continuacao) {
+  void executar_bloqueante(
+      std::move_only_function<T()> operacao,
+      std::move_only_function<void(std::expected<T, FalhaBloqueante>)> continuacao) {
     auto resultado = std::make_shared<std::expected<T, FalhaBloqueante>>(
         std::unexpected(FalhaBloqueante{"a operação não terminou"}));
     executar_bloqueante_bruto(
-        [op = std::move(operacao), resultado]() mutable { *resultado = op(); },
+        [op = std::move(operacao), resultado]() mutable {
+          if constexpr (std::is_void_v<T>) {
+            op();
+            *resultado = {};
+          } else {
+            *resultado = op();
+          }
+        },
         [resultado, cont = std::move(continuacao)](std::optional<FalhaBloqueante> falha) mutable {
           if (falha) *resultado = std::unexpected(std::move(*falha));
           cont(std::move(*resultado));

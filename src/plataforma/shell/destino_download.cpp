@@ -120,7 +120,10 @@ std::string nome_download_seguro(std::string_view nome_sugerido) {
   if (nome.size() <= LIMITE_BYTES_NOME_DOWNLOAD) return std::string(nome);
   auto partes = partir(nome);
   auto raiz = cortar(partes.raiz, LIMITE_BYTES_NOME_DOWNLOAD - partes.extensao.size());
-  return std::string(raiz) + partes.extensao;
+  // The cut may end on a space; the name is trimmed again so that it reads as it is stored.
+  auto cortado = std::string(raiz) + partes.extensao;
+  auto final = aparar(cortado);
+  return final.empty() ? std::string(NOME_DOWNLOAD_PADRAO) : std::string(final);
 }
 
 std::expected<std::filesystem::path, std::string> propor_destino_download(

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "plataforma/shell/mensagem_ponte.hpp"
+#include "plataforma/shell/scripts_ponte.hpp"
 
 namespace vantri::plataforma::shell {
 
@@ -16,10 +17,17 @@ namespace {
 
 constexpr const char* CHAVE_ESTADO = "vantri-estado-janela";
 
-void decidir_navegacao(WebKitPolicyDecision* decisao, const EstadoJanela& estado) {
+void decidir_navegacao(WebKitPolicyDecision* decisao, EstadoJanela& estado) {
   WebKitNavigationAction* acao = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decisao));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(acao));
+  // A link WebKit will download goes to the download path, not through the policy; forcing the
+  // download means a stale mark can never let a navigation skip the policy.
+  auto marcado = std::exchange(estado.download_marcado, std::nullopt);
+  if (marcado && uri != nullptr && *marcado == uri) {
+    webkit_policy_decision_download(decisao);
+    return;
+  }
   auto url = url::Url::parse(uri != nullptr ? uri : "");
   // An address that does not parse goes nowhere: not into the view, not to the system.
   if (!url || (estado.ao_navegar && !estado.ao_navegar(*url))) {
@@ -31,7 +39,7 @@ void decidir_navegacao(WebKitPolicyDecision* decisao, const EstadoJanela& estado
 
 gboolean ao_decidir(WebKitWebView*, WebKitPolicyDecision* decisao, WebKitPolicyDecisionType tipo,
                     gpointer dados) {
-  const auto& estado = *static_cast<const EstadoJanela*>(dados);
+  auto& estado = *static_cast<EstadoJanela*>(dados);
   switch (tipo) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
       decidir_navegacao(decisao, estado);
@@ -55,6 +63,27 @@ gboolean ao_decidir(WebKitWebView*, WebKitPolicyDecision* decisao, WebKitPolicyD
 }
 
 GtkWidget* ao_criar(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void ao_marcar_download(WebKitUserContentManager*, JSCValue* valor, gpointer dados) {
+  if (!jsc_value_is_string(valor)) return;
+  char* texto = jsc_value_to_string(valor);
+  static_cast<EstadoJanela*>(dados)->download_marcado = texto;
+  g_free(texto);
+}
+
+// The download marks come from the shell's isolated world, which page scripts cannot reach.
+void instalar_marcas_download(WebKitUserContentManager* conteudo, EstadoJanela* estado) {
+  const std::string mundo(MUNDO_PONTE), nome(MANIPULADOR_DOWNLOAD), codigo(SCRIPT_MUNDO_DOWNLOAD);
+  webkit_user_content_manager_register_script_message_handler(conteudo, nome.c_str(),
+                                                              mundo.c_str());
+  g_signal_connect(conteudo, ("script-message-received::" + nome).c_str(),
+                   G_CALLBACK(ao_marcar_download), estado);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      codigo.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, mundo.c_str(), nullptr, nullptr);
+  webkit_user_content_manager_add_script(conteudo, script);
+  webkit_user_script_unref(script);
+}
 
 std::string uri_inicial(const ConteudoJanela& conteudo) {
   if (const auto* externa = std::get_if<PaginaExterna>(&conteudo)) {
@@ -89,10 +118,11 @@ std::expected<GtkWindow*, std::string> criar_janela_webkit(
                                    atributos.agente_usuario->c_str());
   }
   auto* estado = new EstadoJanela{atributos.rotulo, std::move(atributos.ao_navegar),
-                                  std::move(atributos.ao_baixar)};
+                                  std::move(atributos.ao_baixar), std::nullopt};
   g_object_set_data_full(G_OBJECT(webview), CHAVE_ESTADO, estado,
                          [](gpointer dados) { delete static_cast<EstadoJanela*>(dados); });
   g_signal_connect(webview, "decide-policy", G_CALLBACK(ao_decidir), estado);
+  instalar_marcas_download(webkit_web_view_get_user_content_manager(webview), estado);
   g_signal_connect(webview, "create", G_CALLBACK(ao_criar), nullptr);
 
   // Minimum inner size on the view itself, width and height apart; -1 leaves one free.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct EstadoJanela {
   std::string rotulo;
   PoliticaNavegacao ao_navegar;
   ManipuladorDownload ao_baixar;
+  // The URL a link with a download attribute is about to fetch; used by the next decision only.
+  std::optional<std::string> download_marcado;
 };
 
 // Main thread. The window belongs to `aplicacao` once created.

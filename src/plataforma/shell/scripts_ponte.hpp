@@ -58,7 +58,13 @@ inline constexpr std::string_view SCRIPT_PAGINA_PONTE = R"JS((() => {
       } else if (payload !== undefined) {
         corpo.args = payload;
       }
-      chamada = JSON.stringify(corpo);
+      // JSON.stringify would silently drop functions and symbols; refuse them instead.
+      chamada = JSON.stringify(corpo, (chave, valor) => {
+        if (typeof valor === 'function' || typeof valor === 'symbol') {
+          throw new TypeError('the payload must be a JSON value or bytes');
+        }
+        return valor;
+      });
     } catch (e) {
       reject(String((e && e.message) || e));
       return;
@@ -93,6 +99,29 @@ inline constexpr std::string_view SCRIPT_MUNDO_PONTE = R"JS((() => {
       return;
     }
     promessa.then((envelope) => responder(id, String(envelope)), (e) => responder(id, falha(e)));
+  });
+})();)JS";
+
+// Isolated world: tells the shell which URL a click on a same-origin (or blob:/data:) link with a
+// download attribute is about to fetch, so that navigation is taken as a download without the
+// navigation policy. The shell uses the mark once, for the next navigation decision only.
+inline constexpr std::string_view MANIPULADOR_DOWNLOAD = "vantri-download";
+inline constexpr std::string_view SCRIPT_MUNDO_DOWNLOAD = R"JS((() => {
+  const handler = window.webkit.messageHandlers['vantri-download'];
+  window.addEventListener('click', (evento) => {
+    if (evento.defaultPrevented || evento.button !== 0) return;
+    const alvo = evento.target instanceof Element ? evento.target.closest('a[download]') : null;
+    if (!alvo || !alvo.href) return;
+    let url;
+    try {
+      url = new URL(alvo.href);
+    } catch (e) {
+      return;
+    }
+    if (url.protocol !== 'blob:' && url.protocol !== 'data:' && url.origin !== location.origin) {
+      return;
+    }
+    handler.postMessage(alvo.href);
   });
 })();)JS";
 

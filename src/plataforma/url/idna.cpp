@@ -5,6 +5,7 @@
 
 #include <unicode/uidna.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -24,7 +25,7 @@ constexpr std::uint32_t kErrosIgnorados =
     UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
 // https://url.spec.whatwg.org/#forbidden-domain-code-point
-bool is_forbidden_domain_code_point(unsigned char c) {
+constexpr bool proibido_em_dominio(unsigned char c) {
   switch (c) {
     case '#':
     case '/':
@@ -46,28 +47,14 @@ bool is_forbidden_domain_code_point(unsigned char c) {
       return c < 0x20;
   }
 }
-
-bool is_ascii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
+constexpr auto kProibidos = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = proibido_em_dominio(static_cast<unsigned char>(c));
+  return t;
+}();
+bool is_forbidden_domain_code_point(unsigned char c) { return kProibidos[c]; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-// True when a label (split on ".") starts with "xn--", ASCII case-insensitively.
-bool has_punycode_label(std::string_view domain) {
-  std::size_t inicio = 0;
-  while (inicio <= domain.size()) {
-    const auto fim = std::min(domain.find('.', inicio), domain.size());
-    const auto label = domain.substr(inicio, fim - inicio);
-    if (label.size() >= 4 && lower(label[0]) == 'x' && lower(label[1]) == 'n' && label[2] == '-' &&
-        label[3] == '-')
-      return true;
-    inicio = fim + 1;
-  }
-  return false;
-}
 
 // UTS #46 ToASCII with CheckBidi and CheckJoiners true, nontransitional, UseSTD3ASCIIRules false.
 // libidn2 was tried first: it adds IDNA2008's rules (no symbols, hyphen checks) that the standard
@@ -110,19 +97,29 @@ std::optional<std::string> uts46_to_ascii(std::string_view domain) {
 }  // namespace
 
 std::optional<std::string> domain_to_ascii(std::string_view domain) {
-  std::string resultado;
-  if (is_ascii(domain) && !has_punycode_label(domain)) {
-    resultado.resize(domain.size());
-    for (std::size_t i = 0; i < domain.size(); ++i) resultado[i] = lower(domain[i]);
-  } else {
+  // The standard's fast path: an ASCII domain with no label starting with "xn--" only needs ASCII
+  // lower-casing. Lower-casing, the forbidden code point check and the label check share a pass.
+  std::string resultado(domain.size(), '\0');
+  bool ascii = true, proibido = false, punycode = false;
+  for (std::size_t i = 0; i < domain.size(); ++i) {
+    const auto c = static_cast<unsigned char>(domain[i]);
+    ascii &= c < 0x80;
+    proibido |= is_forbidden_domain_code_point(c);
+    resultado[i] = lower(static_cast<char>(c));
+    if ((i == 0 || domain[i - 1] == '.') && (c | 0x20) == 'x' && i + 3 < domain.size() &&
+        (domain[i + 1] | 0x20) == 'n' && domain[i + 2] == '-' && domain[i + 3] == '-')
+      punycode = true;
+  }
+  if (!ascii || punycode) {
     if (domain.size() > 0x7FFFFFF) return std::nullopt;  // ICU takes 32-bit lengths
     auto r = uts46_to_ascii(domain);
     if (!r) return std::nullopt;
     resultado = std::move(*r);
+    proibido = false;
+    for (char c : resultado)
+      proibido |= is_forbidden_domain_code_point(static_cast<unsigned char>(c));
   }
-  if (resultado.empty()) return std::nullopt;
-  for (char c : resultado)
-    if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) return std::nullopt;
+  if (resultado.empty() || proibido) return std::nullopt;
   return resultado;
 }
 

@@ -2,6 +2,9 @@
 // (https://url.spec.whatwg.org/#concept-basic-url-parser).
 #include "plataforma/url/parser.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include "plataforma/url/host.hpp"
 #include "plataforma/url/maquina.hpp"
 #include "plataforma/url/percent_encoding.hpp"
@@ -19,6 +22,31 @@ bool is_alpha(int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
 
+// Whether `input` holds an ASCII tab or newline, and whether it holds a byte >= 0x80; eight bytes
+// at a time (a word has a byte equal to b when (w ^ b...b) has a zero byte).
+struct Exame {
+  bool tem_tab = false;
+  bool nao_ascii = false;
+};
+Exame examinar(std::string_view input) {
+  constexpr std::uint64_t kUns = 0x0101010101010101ULL, kAltos = 0x8080808080808080ULL;
+  auto tem_zero = [](std::uint64_t v) { return (v - kUns) & ~v & kAltos; };
+  std::uint64_t tab = 0, alto = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= input.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, input.data() + i, 8);
+    alto |= w & kAltos;
+    tab |= tem_zero(w ^ (kUns * '\t')) | tem_zero(w ^ (kUns * '\n')) | tem_zero(w ^ (kUns * '\r'));
+  }
+  Exame e{tab != 0, alto != 0};
+  for (; i < input.size(); ++i) {
+    e.tem_tab |= is_tab_or_newline(input[i]);
+    e.nao_ascii |= static_cast<unsigned char>(input[i]) >= 0x80;
+  }
+  return e;
+}
+
 }  // namespace
 
 Resultado basic_url_parse(std::string_view input, const VistaBase* base, Registro& url,
@@ -30,11 +58,7 @@ Resultado basic_url_parse(std::string_view input, const VistaBase* base, Registr
   // Copies are made only for the rare inputs that need them: tabs or newlines to remove, or bytes
   // that are not UTF-8 (decoded, as the standard's input would be, to U+FFFD).
   std::string limpo;
-  bool tem_tab = false, nao_ascii = false;
-  for (char c : input) {
-    tem_tab |= is_tab_or_newline(c);
-    nao_ascii |= static_cast<unsigned char>(c) >= 0x80;
-  }
+  const auto [tem_tab, nao_ascii] = examinar(input);
   if (tem_tab) {
     limpo.reserve(input.size());
     for (char c : input)

@@ -1,5 +1,7 @@
 // The basic URL parser's file, path, query and fragment states
 // (https://url.spec.whatwg.org/#file-state onwards).
+#include <algorithm>
+
 #include "plataforma/url/host.hpp"
 #include "plataforma/url/maquina.hpp"
 #include "plataforma/url/percent_encoding.hpp"
@@ -158,6 +160,11 @@ Passo Maquina::path(int c) {
     } else if (!is_single_dot(buffer_)) {
       if (url_.scheme == "file" && url_.path.empty() && is_windows_drive_letter(buffer_))
         buffer_[1] = ':';
+      // Room for the rest of the input at once, rather than growing segment by segment.
+      const std::size_t preciso = url_.path.size() + buffer_.size() + 1;
+      if (url_.path.capacity() < preciso)
+        url_.path.reserve(preciso + (input_.size() -
+                                     std::min(input_.size(), static_cast<std::size_t>(pointer_))));
       append_path_segment(buffer_);
     }
     buffer_.clear();
@@ -214,6 +221,7 @@ Passo Maquina::query(int c) {
   } else {
     const auto inicio = static_cast<std::size_t>(pointer_);
     const auto fim = override_ ? input_.size() : fim_do_trecho(kFimQuery, false);
+    url_.query->reserve(url_.query->size() + (fim - inicio));
     codificar(*url_.query, input_.substr(inicio, fim - inicio),
               special_ ? conjuntos::special_query : conjuntos::query);
     pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;

@@ -4,6 +4,7 @@
 #include "plataforma/url/percent_encoding.hpp"
 #include "plataforma/url/registro.hpp"
 #include "plataforma/url/url.hpp"
+#include "plataforma/url/utf8.hpp"
 
 namespace vantri::plataforma::url {
 
@@ -16,6 +17,16 @@ namespace {
 // left in the record, failure or not).
 void parse_override(Registro& r, std::string_view value, Estado estado) {
   detalhe::basic_url_parse(value, nullptr, r, estado);
+}
+
+// https://url.spec.whatwg.org/#set-the-username (and password): UTF-8 percent-encoding of the
+// value, whose bytes that are not UTF-8 stand for U+FFFD as they would in the parser.
+void codificar_userinfo(std::string& destino, std::string_view value) {
+  destino.clear();
+  if (detalhe::is_valid_utf8(value))
+    detalhe::codificar(destino, value, detalhe::conjuntos::userinfo);
+  else
+    detalhe::codificar(destino, detalhe::replace_invalid_utf8(value), detalhe::conjuntos::userinfo);
 }
 
 }  // namespace
@@ -38,8 +49,7 @@ void Url::set_protocol(std::string_view value) {
 void Url::set_username(std::string_view value) {
   Registro r = registro();
   if (r.cannot_have_username_password_port()) return;
-  r.username.clear();
-  detalhe::codificar(r.username, value, detalhe::conjuntos::userinfo);
+  codificar_userinfo(r.username, value);
   if (auto u = serializar(r)) *this = std::move(*u);
 }
 
@@ -47,8 +57,7 @@ void Url::set_username(std::string_view value) {
 void Url::set_password(std::string_view value) {
   Registro r = registro();
   if (r.cannot_have_username_password_port()) return;
-  r.password.clear();
-  detalhe::codificar(r.password, value, detalhe::conjuntos::userinfo);
+  codificar_userinfo(r.password, value);
   if (auto u = serializar(r)) *this = std::move(*u);
 }
 

@@ -11,7 +11,7 @@ import os
 import subprocess
 import time
 import unittest
-from pathlib import Path
+from urllib.parse import unquote
 
 from ambiente import DOMINIO_SERVICO, DOMINIO_VERIFICACAO, Ambiente
 
@@ -159,10 +159,11 @@ class Downloads(unittest.TestCase):
 <a id="relatorio" href="/relatorio">relatorio</a>
 <script>
   (async () => {
+    // Reported first: a navigation that turns into a download stops the page's other loads.
+    await relatar({pagina: "cliques"});
     document.getElementById("quebrado").click();
     await new Promise((r) => setTimeout(r, 1500));
     document.getElementById("relatorio").click();
-    await relatar({pagina: "cliques"});
   })();
 </script>""")
             amb.iniciar_app()
@@ -170,8 +171,9 @@ class Downloads(unittest.TestCase):
             mostrados = esperar_linhas(desktop.mostrados, 1)
             time.sleep(1.5)  # a second reveal would have come by now
             novo = downloads / "relatorio (1).pdf"
-            self.assertEqual(linhas(desktop.mostrados),
-                             [f"ShowItems\t{Path(novo).as_uri()}\t"], mostrados)
+            self.assertEqual(len(linhas(desktop.mostrados)), 1, mostrados)
+            metodo, uri, inicio = mostrados[0].split("\t")
+            self.assertEqual((metodo, unquote(uri), inicio), ("ShowItems", f"file://{novo}", ""))
             self.assertEqual((downloads / "relatorio.pdf").read_bytes(), b"antigo")
             self.assertEqual(novo.read_bytes(), b"%PDF-novo")
             self.assertEqual(linhas(desktop.abertos), [])

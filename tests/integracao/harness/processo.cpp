@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,9 +48,13 @@ Processo::Processo(std::vector<std::string> argv, const Ambiente& ambiente,
   int tubo[2];
   if (pipe2(tubo, O_CLOEXEC) != 0) throw std::runtime_error("pipe falhou");
   const std::string destino = saida.empty() ? std::string("/dev/null") : saida.string();
+  const pid_t pai = getpid();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork falhou");
   if (pid_ == 0) {
+    // Dies with the test even when the test is killed and cannot stop its services itself.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != pai) _exit(1);
     setpgid(0, 0);
     dup2(tubo[0], 0);
     int fd = open(destino.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);

@@ -26,7 +26,7 @@ std::optional<std::string> resumo_estado(const biometria::Contexto& contexto) {
 
 class ChaveiroSecretService final : public Chaveiro {
  public:
-  explicit ChaveiroSecretService(OpcoesSecretService opcoes) : servico_(opcoes.prazo) {}
+  explicit ChaveiroSecretService(OpcoesSecretService opcoes) : prazo_(opcoes.prazo) {}
 
   std::optional<ControleAcesso> criar_controle_acesso(Protecao protecao,
                                                       std::uint32_t flags) override {
@@ -35,7 +35,9 @@ class ChaveiroSecretService final : public Chaveiro {
 
   OSStatus adicionar(const AtributosItem& item) override {
     const Consulta& consulta = item.consulta;
-    auto existentes = servico_.buscar(filtro_de(consulta));
+    auto sessao = SessaoSecret::abrir(prazo_);
+    if (!sessao) return sessao.error();
+    auto existentes = (*sessao)->buscar(filtro_de(consulta));
     if (!existentes) return existentes.error();
     if (!existentes->empty()) return kItemDuplicado;
 
@@ -49,13 +51,15 @@ class ChaveiroSecretService final : public Chaveiro {
           atributos[kAtributoEstadoDominio] = *resumo;
       }
     }
-    return servico_.guardar(atributos, "Vantri " + consulta.servico + " " + consulta.conta,
-                            item.dados);
+    return (*sessao)->guardar(atributos, "Vantri " + consulta.servico + " " + consulta.conta,
+                              item.dados);
   }
 
   ResultadoCopia copiar(const Consulta& consulta) override {
     ResultadoCopia resultado;
-    auto encontrados = servico_.buscar(filtro_de(consulta));
+    auto sessao = SessaoSecret::abrir(prazo_);
+    if (!sessao) return falha(sessao.error());
+    auto encontrados = (*sessao)->buscar(filtro_de(consulta));
     if (!encontrados) return falha(encontrados.error());
     if (encontrados->empty()) return falha(kItemNaoEncontrado);
     const Atributos& item = encontrados->front();
@@ -64,7 +68,7 @@ class ChaveiroSecretService final : public Chaveiro {
       if (OSStatus s = verificar_acesso(consulta, item); s != kSucesso) return falha(s);
     }
     if (consulta.retornar_dados) {
-      auto dados = servico_.ler(filtro_de(consulta));
+      auto dados = (*sessao)->ler(filtro_de(consulta));
       if (!dados) return falha(dados.error());
       if (!*dados) return falha(kItemNaoEncontrado);  // deleted between search and read
       resultado.dados = std::move(**dados);
@@ -75,7 +79,9 @@ class ChaveiroSecretService final : public Chaveiro {
   }
 
   OSStatus apagar(const Consulta& consulta) override {
-    auto apagou = servico_.apagar(filtro_de(consulta));
+    auto sessao = SessaoSecret::abrir(prazo_);
+    if (!sessao) return sessao.error();
+    auto apagou = (*sessao)->apagar(filtro_de(consulta));
     if (!apagou) return apagou.error();
     return *apagou ? kSucesso : kItemNaoEncontrado;
   }
@@ -109,7 +115,7 @@ class ChaveiroSecretService final : public Chaveiro {
     return *atual == gravado->second ? kSucesso : kItemNaoEncontrado;
   }
 
-  ServicoSecret servico_;
+  std::chrono::milliseconds prazo_;
 };
 
 }  // namespace

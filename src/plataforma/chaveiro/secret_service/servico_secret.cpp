@@ -52,9 +52,11 @@ const SecretSchema* esquema() {
   return &valor;
 }
 
+}  // namespace
+
 // A GCancellable that a watchdog thread cancels when the time limit passes first. Every sync call
 // of one operation takes it, so a daemon that stopped answering costs at most the limit.
-class Prazo {
+class SessaoSecret::Prazo {
  public:
   explicit Prazo(std::chrono::milliseconds limite)
       : cancelavel_(g_cancellable_new()),
@@ -71,6 +73,8 @@ class Prazo {
   Cancelavel cancelavel_;  // declared first: outlives the watchdog
   std::jthread vigia_;
 };
+
+namespace {
 
 OSStatus status_de(const GError* e) {
   if (g_error_matches(e, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
@@ -128,14 +132,23 @@ Atributos atributos_de(GHashTable* tabela) {
 
 }  // namespace
 
-std::expected<std::vector<Atributos>, OSStatus> ServicoSecret::buscar(
+SessaoSecret::SessaoSecret(std::unique_ptr<Prazo> prazo) : prazo_(std::move(prazo)) {}
+
+SessaoSecret::~SessaoSecret() = default;
+
+std::expected<std::unique_ptr<SessaoSecret>, OSStatus> SessaoSecret::abrir(
+    std::chrono::milliseconds prazo) {
+  auto p = std::make_unique<Prazo>(prazo);
+  if (OSStatus s = verificar_colecao(p->get()); s != kSucesso) return std::unexpected(s);
+  return std::unique_ptr<SessaoSecret>(new SessaoSecret(std::move(p)));
+}
+
+std::expected<std::vector<Atributos>, OSStatus> SessaoSecret::buscar(
     const Atributos& filtro) const {
-  Prazo prazo(prazo_);
-  if (OSStatus s = verificar_colecao(prazo.get()); s != kSucesso) return std::unexpected(s);
   Tabela tabela = tabela_de(filtro);
   GError* bruto = nullptr;
-  Lista itens(secret_password_searchv_sync(esquema(), tabela.get(), SECRET_SEARCH_ALL, prazo.get(),
-                                           &bruto));
+  Lista itens(secret_password_searchv_sync(esquema(), tabela.get(), SECRET_SEARCH_ALL,
+                                           prazo_->get(), &bruto));
   Erro erro(bruto);
   if (erro) return std::unexpected(status_de(erro.get()));
   std::vector<Atributos> saida;
@@ -146,13 +159,11 @@ std::expected<std::vector<Atributos>, OSStatus> ServicoSecret::buscar(
   return saida;
 }
 
-std::expected<std::optional<BytesSecretos>, OSStatus> ServicoSecret::ler(
+std::expected<std::optional<BytesSecretos>, OSStatus> SessaoSecret::ler(
     const Atributos& filtro) const {
-  Prazo prazo(prazo_);
-  if (OSStatus s = verificar_colecao(prazo.get()); s != kSucesso) return std::unexpected(s);
   Tabela tabela = tabela_de(filtro);
   GError* bruto = nullptr;
-  Valor valor(secret_password_lookupv_binary_sync(esquema(), tabela.get(), prazo.get(), &bruto));
+  Valor valor(secret_password_lookupv_binary_sync(esquema(), tabela.get(), prazo_->get(), &bruto));
   Erro erro(bruto);
   if (erro) return std::unexpected(status_de(erro.get()));
   if (!valor) return std::optional<BytesSecretos>{};
@@ -164,28 +175,24 @@ std::expected<std::optional<BytesSecretos>, OSStatus> ServicoSecret::ler(
   return std::optional<BytesSecretos>(std::move(copia));
 }
 
-OSStatus ServicoSecret::guardar(const Atributos& atributos, const std::string& rotulo,
-                                std::span<const std::uint8_t> dados) const {
-  Prazo prazo(prazo_);
-  if (OSStatus s = verificar_colecao(prazo.get()); s != kSucesso) return s;
+OSStatus SessaoSecret::guardar(const Atributos& atributos, const std::string& rotulo,
+                               std::span<const std::uint8_t> dados) const {
   Tabela tabela = tabela_de(atributos);
   Valor valor(secret_value_new(reinterpret_cast<const gchar*>(dados.data()),
                                static_cast<gssize>(dados.size()), "application/octet-stream"));
   GError* bruto = nullptr;
   gboolean ok =
       secret_password_storev_binary_sync(esquema(), tabela.get(), SECRET_COLLECTION_DEFAULT,
-                                         rotulo.c_str(), valor.get(), prazo.get(), &bruto);
+                                         rotulo.c_str(), valor.get(), prazo_->get(), &bruto);
   Erro erro(bruto);
   if (erro) return status_de(erro.get());
   return ok ? kSucesso : kComponenteInterno;
 }
 
-std::expected<bool, OSStatus> ServicoSecret::apagar(const Atributos& filtro) const {
-  Prazo prazo(prazo_);
-  if (OSStatus s = verificar_colecao(prazo.get()); s != kSucesso) return std::unexpected(s);
+std::expected<bool, OSStatus> SessaoSecret::apagar(const Atributos& filtro) const {
   Tabela tabela = tabela_de(filtro);
   GError* bruto = nullptr;
-  gboolean apagou = secret_password_clearv_sync(esquema(), tabela.get(), prazo.get(), &bruto);
+  gboolean apagou = secret_password_clearv_sync(esquema(), tabela.get(), prazo_->get(), &bruto);
   Erro erro(bruto);
   if (erro) return std::unexpected(status_de(erro.get()));
   return apagou == TRUE;

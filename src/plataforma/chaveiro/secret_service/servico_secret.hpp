@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,13 +24,17 @@ inline constexpr const char* kAtributoConta = "account";
 inline constexpr const char* kAtributoProtecao = "protecao";
 inline constexpr const char* kAtributoEstadoDominio = "estado-dominio";
 
-// Every call first checks that the default collection exists and is unlocked, so that no call ever
-// waits on an unlock prompt; a locked collection answers kInteracaoNaoPermitida. A missing bus or
-// service answers kIndisponivel; a daemon that does not answer within the time limit, or any other
-// D-Bus failure, kComponenteInterno.
-class ServicoSecret {
+// One keychain operation on the Secret Service: one time limit for all its calls, and the default
+// collection checked once, when it opens, so that no call ever waits on an unlock prompt. A locked
+// collection answers kInteracaoNaoPermitida; a missing bus or service kIndisponivel; a daemon that
+// does not answer within the time limit, or any other D-Bus failure, kComponenteInterno.
+class SessaoSecret {
  public:
-  explicit ServicoSecret(std::chrono::milliseconds prazo) : prazo_(prazo) {}
+  static std::expected<std::unique_ptr<SessaoSecret>, OSStatus> abrir(
+      std::chrono::milliseconds prazo);
+  ~SessaoSecret();
+  SessaoSecret(const SessaoSecret&) = delete;
+  SessaoSecret& operator=(const SessaoSecret&) = delete;
 
   // The attributes of every item matching `filtro`.
   std::expected<std::vector<Atributos>, OSStatus> buscar(const Atributos& filtro) const;
@@ -41,8 +46,11 @@ class ServicoSecret {
   // Deletes every item matching `filtro`; false when nothing matched.
   std::expected<bool, OSStatus> apagar(const Atributos& filtro) const;
 
+  class Prazo;
+
  private:
-  std::chrono::milliseconds prazo_;
+  explicit SessaoSecret(std::unique_ptr<Prazo> prazo);
+  std::unique_ptr<Prazo> prazo_;
 };
 
 }  // namespace vantri::plataforma::chaveiro::secret_service

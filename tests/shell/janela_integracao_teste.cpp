@@ -1,0 +1,256 @@
+// Windows of the real shell under Xvfb, on pages of a local HTTP server: the attributes and user
+// agent the program asks for, the navigation policy for every frame, no second window, downloads
+// with the handler's destination, and a setup hook whose failure ends the run with status 101.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <fstream>
+#include <mutex>
+
+#include "shell/ambiente_grafico.hpp"
+#include "shell/app_teste.hpp"
+#include "shell/servidor_http_teste.hpp"
+
+namespace vantri::testes {
+namespace {
+
+namespace shell = plataforma::shell;
+
+constexpr const char* AGENTE = "AgenteDeTeste/1.0 (vantri)";
+
+class JanelaIntegracao : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ambiente_ = new AmbienteGrafico(); }
+  static void TearDownTestSuite() {
+    delete ambiente_;
+    ambiente_ = nullptr;
+  }
+  static AmbienteGrafico* ambiente_;
+};
+AmbienteGrafico* JanelaIntegracao::ambiente_ = nullptr;
+
+std::vector<GtkWindow*> janelas_do_app() {
+  std::vector<GtkWindow*> janelas;
+  GListModel* lista = gtk_window_get_toplevels();
+  for (guint i = 0; i < g_list_model_get_n_items(lista); ++i) {
+    auto* janela = GTK_WINDOW(g_list_model_get_item(lista, i));
+    if (GTK_IS_APPLICATION_WINDOW(janela)) janelas.push_back(janela);
+    g_object_unref(janela);
+  }
+  return janelas;
+}
+
+WebKitWebView* webview_de(GtkWindow* janela) {
+  for (GtkWidget* w = gtk_widget_get_first_child(gtk_window_get_child(janela)); w != nullptr;
+       w = gtk_widget_get_next_sibling(w)) {
+    if (WEBKIT_IS_WEB_VIEW(w)) return WEBKIT_WEB_VIEW(w);
+  }
+  return nullptr;
+}
+
+// Runs `verificar` on the main loop every 50 ms until it returns true.
+struct Sonda {
+  std::function<bool()> verificar;
+  static gboolean passo(gpointer dados) {
+    return static_cast<Sonda*>(dados)->verificar() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+  }
+};
+
+shell::AtributosJanela janela_remota(const std::string& url) {
+  auto atributos = janela_local("main", "/");
+  atributos.conteudo = shell::PaginaExterna{*plataforma::url::Url::parse(url)};
+  return atributos;
+}
+
+TEST_F(JanelaIntegracao, AtributosEAgenteEmCadaPedido) {
+  ServidorHttp servidor({
+      {"/", RotaHttp("<!doctype html><body style='margin:0'>"
+                     "<iframe src='/quadro'></iframe><img src='/imagem.png'>"
+                     "<script>fetch('/busca')</script></body>")},
+      {"/quadro", RotaHttp("<p>quadro</p>")},
+      {"/imagem.png", RotaHttp("", "image/png")},
+      {"/busca", RotaHttp("{}", "application/json")},
+  });
+  struct Visto {
+    std::string titulo, agente;
+    int largura = 0, altura = 0, largura_minima = 0, altura_minima = 0;
+    bool redimensionavel = false;
+    std::size_t janelas = 0;
+  } visto;
+  Sonda sonda;
+  shell::ConstrutorApp construtor;
+  construtor.gancho_configuracao([&](shell::ControleApp app) -> std::expected<void, std::string> {
+    auto atributos = janela_remota(servidor.base() + "/");
+    atributos.titulo = "Vantri";
+    atributos.tamanho_interno = {1100, 780};
+    atributos.largura_minima = 380;
+    atributos.altura_minima = 560;
+    atributos.agente_usuario = AGENTE;
+    if (auto r = app.criar_janela_web(std::move(atributos)); !r) return r;
+    sonda.verificar = [&, app] {
+      if (servidor.pedidos().size() < 4) return false;
+      auto janelas = janelas_do_app();
+      visto.janelas = janelas.size();
+      GtkWindow* janela = janelas.at(0);
+      WebKitWebView* webview = webview_de(janela);
+      visto.titulo = gtk_window_get_title(janela);
+      visto.redimensionavel = gtk_window_get_resizable(janela);
+      visto.largura = gtk_widget_get_width(GTK_WIDGET(webview));
+      visto.altura = gtk_widget_get_height(GTK_WIDGET(webview));
+      gtk_widget_get_size_request(GTK_WIDGET(webview), &visto.largura_minima, &visto.altura_minima);
+      visto.agente = webkit_settings_get_user_agent(webkit_web_view_get_settings(webview));
+      app.sair(0);
+      return true;
+    };
+    g_timeout_add(50, Sonda::passo, &sonda);
+    return {};
+  });
+  PaginasEmbutidas guardadas;
+  auto status = rodar_com_limite(std::move(construtor),
+                                 configuracao_teste(identificador_unico(), {}, guardadas, {}),
+                                 std::chrono::seconds(60));
+  ASSERT_EQ(status.value_or(-1), 0);
+
+  EXPECT_EQ(visto.janelas, 1u);
+  EXPECT_EQ(visto.titulo, "Vantri");
+  EXPECT_TRUE(visto.redimensionavel);
+  EXPECT_EQ(visto.largura, 1100);
+  EXPECT_EQ(visto.altura, 780);
+  EXPECT_EQ(visto.largura_minima, 380);
+  EXPECT_EQ(visto.altura_minima, 560);
+  EXPECT_EQ(visto.agente, AGENTE);
+  std::set<std::string> caminhos;
+  for (const auto& p : servidor.pedidos()) {
+    caminhos.insert(p.caminho);
+    EXPECT_EQ(p.agente_usuario, AGENTE) << p.caminho;
+  }
+  EXPECT_EQ(caminhos, (std::set<std::string>{"/", "/quadro", "/imagem.png", "/busca"}));
+}
+
+TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
+  const std::string conteudo_anexo = "conteudo do anexo";
+  const std::string conteudo_dados = std::string(
+      "\x00\x01\x02"
+      "dados",
+      8);
+  ServidorHttp servidor({
+      {"/", RotaHttp(R"(<!doctype html><body>
+<iframe src='/permitido'></iframe><iframe src='/bloqueado'></iframe>
+<a id='nova' href='/nova' target='_blank'>nova</a><a id='baixar' href='/baixar.txt' download>b</a>
+<script>
+  window.aberta = window.open('/aberta');
+  document.getElementById('nova').click();
+  document.getElementById('baixar').click();
+  const q = document.createElement('iframe'); q.src = '/anexo.bin'; document.body.appendChild(q);
+  setTimeout(() => { location.href = '/dados.xyz'; }, 300);
+</script></body>)")},
+      {"/permitido", RotaHttp("ok")},
+      {"/bloqueado", RotaHttp("nao devia")},
+      {"/aberta", RotaHttp("nao devia")},
+      {"/nova", RotaHttp("nao devia")},
+      {"/anexo.bin", RotaHttp(conteudo_anexo, "application/octet-stream",
+                              {"Content-Disposition: attachment; filename=\"anexo.bin\""})},
+      {"/dados.xyz", RotaHttp(conteudo_dados, "application/x-vantri-teste")},
+      {"/baixar.txt", RotaHttp("texto", "text/plain")},
+  });
+  const auto downloads = std::filesystem::path(getenv("HOME")) / "Downloads";
+  std::filesystem::create_directories(downloads);
+
+  std::mutex mutex;
+  std::vector<std::string> navegacoes;
+  std::vector<shell::DownloadConcluido> concluidos;
+  std::size_t janelas = 0;
+  Sonda sonda;
+  shell::ConstrutorApp construtor;
+  construtor.gancho_configuracao([&](shell::ControleApp app) -> std::expected<void, std::string> {
+    auto atributos = janela_remota(servidor.base() + "/");
+    atributos.ao_navegar = [&](const plataforma::url::Url& url) {
+      std::lock_guard lock(mutex);
+      navegacoes.emplace_back(url.pathname());
+      return url.pathname() != "/bloqueado";
+    };
+    atributos.ao_baixar = [&](const shell::Webview& webview, shell::EventoDownload& evento) {
+      EXPECT_EQ(webview.rotulo, "main");
+      if (auto* pedido = std::get_if<shell::DownloadSolicitado>(&evento)) {
+        if (pedido->url.pathname() == "/anexo.bin") {
+          pedido->destino = pedido->destino.parent_path() / "renomeado.bin";
+        }
+      } else {
+        concluidos.push_back(std::get<shell::DownloadConcluido>(evento));
+      }
+      return true;
+    };
+    if (auto r = app.criar_janela_web(std::move(atributos)); !r) return r;
+    sonda.verificar = [&, app] {
+      std::set<std::string> vistos;
+      for (const auto& c : concluidos) vistos.insert(std::string(c.url.pathname()));
+      if (vistos.size() < 3) return false;
+      janelas = janelas_do_app().size();
+      app.sair(0);
+      return true;
+    };
+    g_timeout_add(50, Sonda::passo, &sonda);
+    return {};
+  });
+  PaginasEmbutidas guardadas;
+  auto status = rodar_com_limite(std::move(construtor),
+                                 configuracao_teste(identificador_unico(), {}, guardadas, {}),
+                                 std::chrono::seconds(60));
+  ASSERT_EQ(status.value_or(-1), 0);
+
+  std::set<std::string> servidos;
+  for (const auto& p : servidor.pedidos()) servidos.insert(p.caminho);
+  EXPECT_TRUE(servidos.contains("/permitido"));
+  EXPECT_FALSE(servidos.contains("/bloqueado"));
+  EXPECT_FALSE(servidos.contains("/aberta"));
+  EXPECT_FALSE(servidos.contains("/nova"));
+  EXPECT_EQ(janelas, 1u);
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_NE(std::find(navegacoes.begin(), navegacoes.end(), "/bloqueado"), navegacoes.end());
+    // A link WebKit itself marks as a download does not go through the policy.
+    EXPECT_EQ(std::find(navegacoes.begin(), navegacoes.end(), "/baixar.txt"), navegacoes.end());
+  }
+
+  std::map<std::string, shell::DownloadConcluido*> por_caminho;
+  for (auto& c : concluidos) por_caminho[std::string(c.url.pathname())] = &c;
+  ASSERT_TRUE(por_caminho.contains("/anexo.bin"));
+  ASSERT_TRUE(por_caminho.contains("/dados.xyz"));
+  ASSERT_TRUE(por_caminho.contains("/baixar.txt"));
+  auto ler = [](const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  const auto* anexo = por_caminho["/anexo.bin"];
+  EXPECT_TRUE(anexo->sucesso);
+  EXPECT_EQ(anexo->caminho, downloads / "renomeado.bin");
+  EXPECT_EQ(ler(downloads / "renomeado.bin"), conteudo_anexo);
+  const auto* dados = por_caminho["/dados.xyz"];
+  EXPECT_TRUE(dados->sucesso);
+  ASSERT_TRUE(dados->caminho.has_value());
+  EXPECT_EQ(ler(*dados->caminho), conteudo_dados);
+}
+
+TEST_F(JanelaIntegracao, FalhaDoGanchoTerminaComStatus101) {
+  shell::ConstrutorApp construtor;
+  std::optional<std::string> segunda;
+  construtor.gancho_configuracao([&](shell::ControleApp app) -> std::expected<void, std::string> {
+    if (auto r = app.criar_janela_web(janela_local("main", "/index.html")); !r) return r;
+    return app.criar_janela_web(janela_local("main", "/index.html"));
+  });
+  PaginasEmbutidas guardadas;
+  testing::internal::CaptureStderr();
+  auto status = rodar_com_limite(std::move(construtor),
+                                 configuracao_teste(identificador_unico(), {}, guardadas, {}),
+                                 std::chrono::seconds(60));
+  const std::string erro = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(status.has_value()) << status.error();
+  EXPECT_EQ(*status, 101);
+  EXPECT_NE(erro.find("Failed to setup app: a window labelled main already exists"),
+            std::string::npos)
+      << erro;
+}
+
+}  // namespace
+}  // namespace vantri::testes
