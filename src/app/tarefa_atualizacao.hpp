@@ -16,7 +16,7 @@ inline constexpr std::string_view ARQUIVO_ENDPOINT = "atualizacao-endpoint.txt";
 
 void tarefa_atualizacao(plataforma::shell::ControleApp app);
 
-// The pieces of the override, for tests.
+// The override file's steps, exposed for tests.
 namespace substituto {
 
 // Whether `texto` is well-formed UTF-8 (no overlong forms, surrogates or code points past

@@ -37,9 +37,6 @@ TEST_P(PoliticaNavegacao, DecideEEntregaAoSistema) {
   const auto& caso = GetParam();
   auto url = Url::parse(caso.url);
   ASSERT_TRUE(url) << caso.url;
-  // These cases are about the host the WHATWG parser gives; a stand-in parser without host
-  // parsing cannot say anything about them.
-  if (Url::parse("HTTPS://U@A/")->hostname() != "a") GTEST_SKIP() << "URL parser without hosts";
   teste::AppTeste t;
 
   EXPECT_EQ(politica_navegacao(t.app, *url), caso.fica) << caso.url;

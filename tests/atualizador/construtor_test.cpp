@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "atualizador/apoio.hpp"
+#include "config/configuracao.hpp"
 #include "plataforma/atualizador/atualizador.hpp"
 #include "plataforma/atualizador/endpoint.hpp"
 
@@ -30,6 +31,15 @@ TEST(Construtor, FilledEndpointHasTheFiveSegments) {
   ASSERT_TRUE(atualizador) << atualizador.error().mensagem;
   ASSERT_EQ(atualizador->endpoints().size(), 1u);
   EXPECT_EQ(atualizador->endpoints()[0].hostname(), "vantri.ai");
+  EXPECT_EQ(atualizador->endpoints()[0].pathname(), "/desktop/atualizacao/linux/x86_64/0.3.0");
+}
+
+TEST(Construtor, TheCompiledInSettingsBuildAnUpdater) {
+  auto atualizador = montar_atualizador(
+      preparar_atualizador(config::montar_configuracao_app(config::recursos_embutidos()), {}));
+  ASSERT_TRUE(atualizador) << atualizador.error().mensagem;
+  ASSERT_EQ(atualizador->endpoints().size(), 1u);
+  EXPECT_EQ(atualizador->endpoints()[0].scheme(), "https");
   EXPECT_EQ(atualizador->endpoints()[0].pathname(), "/desktop/atualizacao/linux/x86_64/0.3.0");
 }
 

@@ -13,12 +13,6 @@ namespace fs = teste::fs;
 namespace atu = plataforma::atualizador;
 namespace shell = plataforma::shell;
 
-// Whether the URL parser in this build follows the WHATWG standard on the inputs that need it.
-bool parser_whatwg() {
-  auto u = plataforma::url::Url::parse("https://a.example/x\ny");
-  return u && u->href() == "https://a.example/xy";
-}
-
 TEST(SubstitutoEndpoint, Utf8AndWhiteSpace) {
   const std::pair<const char*, bool> utf8[] = {
       {"https://a.example/€/𝄞", true},
@@ -49,23 +43,22 @@ TEST(SubstitutoEndpoint, ReadsOneUrlOrNothing) {
     const char* nome;
     std::string conteudo;
     std::optional<std::string> href;
-    bool precisa_whatwg = false;
   };
   const Caso casos[] = {
       {"plain", "https://a.example/x", "https://a.example/x"},
       {"spaces and blank lines", "\n\n  https://a.example/{{target}}  \r\n\n",
-       "https://a.example/{{target}}"},
+       "https://a.example/%7B%7Btarget%7D%7D"},
+      {"white space inside stays", "\u3000https://a.example/a b\u2029", "https://a.example/a%20b"},
       {"http is still a URL here", "http://a.example/x", "http://a.example/x"},
       {"empty", "", std::nullopt},
       {"only white space", " \n\u3000", std::nullopt},
       {"free text", "atualizar por favor", std::nullopt},
       {"not UTF-8", "https://a.example/\xFF", std::nullopt},
-      {"byte-order mark", "\xEF\xBB\xBFhttps://a.example/x", std::nullopt, true},
+      {"byte-order mark", "\xEF\xBB\xBFhttps://a.example/x", std::nullopt},
       {"two lines are joined", "https://a.example/x\nhttps://b.example/y",
-       "https://a.example/xhttps://b.example/y", true},
+       "https://a.example/xhttps://b.example/y"},
   };
   for (const auto& caso : casos) {
-    if (caso.precisa_whatwg && !parser_whatwg()) continue;  // the stand-in parser is too lax
     teste::escrever_arquivo(dir.caminho() / "atualizacao-endpoint.txt", caso.conteudo);
     auto url = substituto::ler_endpoint_substituto(dir.caminho());
     ASSERT_EQ(url.has_value(), caso.href.has_value()) << caso.nome;

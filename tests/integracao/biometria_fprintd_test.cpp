@@ -164,6 +164,34 @@ TEST_F(FprintdTeste, TerceiraTentativaAindaVale) {
   EXPECT_TRUE(c->avaliado());
 }
 
+// What the reader reports mid-scan: a retry keeps the attempt going, a lost reader and a reader
+// error end the verification with their codes.
+TEST_F(FprintdTeste, RelatosDoLeitorDuranteALeitura) {
+  struct Caso {
+    const char* comando;  // to the virtual reader, then "SCAN dedo-1" if still running
+    std::optional<bio::CodigoErro> erro;
+  };
+  for (const Caso& caso : {Caso{"RETRY 0", std::nullopt},
+                           Caso{"ERROR 5", bio::kErroSistemaCancelou},  // verify-disconnected
+                           Caso{"ERROR 0", bio::kErroAutenticacaoFalhou}}) {
+    SCOPED_TRACE(caso.comando);
+    servicos_.reset();
+    iniciar();
+    ASSERT_TRUE(servicos_->cadastrar(kDedo, "dedo-1"));
+    ObservadorVerificacao observador(servicos_->endereco());
+    auto c = contexto();
+    auto futuro = avaliar(*c);
+    ASSERT_TRUE(observador.esperar(1, 10s));
+    servicos_->enviar(caso.comando);
+    ASSERT_TRUE(observador.esperar(2, 10s));
+    if (futuro.wait_for(200ms) != std::future_status::ready) servicos_->enviar("SCAN dedo-1");
+    ASSERT_EQ(futuro.wait_for(10s), std::future_status::ready);
+    Resposta r = futuro.get();
+    EXPECT_EQ(r.sucesso, !caso.erro.has_value());
+    EXPECT_EQ(r.erro ? std::optional(r.erro->code) : std::nullopt, caso.erro);
+  }
+}
+
 TEST_F(FprintdTeste, CancelarNoPromptLiberaOLeitor) {
   iniciar();
   ASSERT_TRUE(servicos_->cadastrar(kDedo, "dedo-1"));

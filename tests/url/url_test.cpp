@@ -34,6 +34,8 @@ TEST(Url, HostsComeOutCanonical) {
       {" https://vantri.ai\t/a\n ", "https://vantri.ai/a", "vantri.ai", "", ""},
       {"https://☃.net/", "https://xn--n3h.net/", "xn--n3h.net", "", ""},
       {"https://-x.ü/", "https://-x.xn--tda/", "-x.xn--tda", "", ""},
+      {"https://faß.de/", "https://xn--fa-hia.de/", "xn--fa-hia.de", "", ""},  // nontransitional
+      {"https://אב.com/", "https://xn--4dbc.com/", "xn--4dbc.com", "", ""},
       // userinfo and delimiters that try to pass another host off as the service's
       {"https://vantri.ai@evil.com/", "https://vantri.ai@evil.com/", "evil.com", "", "vantri.ai"},
       {"https://vantri.ai:443@evil.com/", "https://vantri.ai:443@evil.com/", "evil.com", "",
@@ -77,6 +79,8 @@ TEST(Url, RefusesWhatIsNotAUrl) {
       "https://user@/",
       "https://999.1.1.1/",
       "https://\xff\xfe/",
+      "https://a\u200Db.com/",  // CheckJoiners: a joiner between two Latin letters
+      "https://\u05D0a.com/",   // CheckBidi: a right-to-left label with a Latin letter
   };
   for (const char* c : casos) EXPECT_FALSE(Url::parse(c).has_value()) << c;
 }
@@ -198,6 +202,17 @@ TEST(Url, SettersFollowTheStandard) {
       {"https://x/a", hash, "#a b", "https://x/a#a%20b"},
       {"https://x/a#f", hash, "", "https://x/a"},
       {"mailto:x#y", hash, "", "mailto:x"},
+      {"http://example.net:8080", host, "example.com:65536", "http://example.com:8080/"},
+      {"foo:/some/path", hostname, "test", "foo://test/some/path"},
+      {"sc://x/", host, "\t", "sc:///"},
+      {"file://y/", host, "loc%41lhost", "file:///"},
+      {"https://example.com/", host, "a%C2%ADb", "https://ab/"},
+      {"http://example.net", username, "\x01 :@/", "http://%01%20%3A%40%2F@example.net/"},
+      {"http://example.net/home?lang=fr#nav", pathname, "\\a\\%2E\\b\\%2e.\\c",
+       "http://example.net/a/c?lang=fr#nav"},
+      {"file:///unicorn", pathname, "//monkey/..//", "file://///"},
+      {"unix:/run/foo.socket?timeout=10", pathname, "/var/log/../run/bar.socket",
+       "unix:/var/run/bar.socket?timeout=10"},
   };
   for (const auto& c : casos) {
     auto u = Url::parse(c.inicio);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plataforma/urlpattern/regex_engine.hpp"
+#include "plataforma/urlpattern/url_pattern.hpp"
 
 namespace vantri::plataforma::urlpattern {
 namespace {
@@ -87,6 +88,19 @@ TEST(PatternParser, EncodingErrorsFailTheParse) {
   EXPECT_TRUE(parse_pattern_string("/a/:b", kPathnameOptions, refuse).has_value());
   EXPECT_FALSE(parse_pattern_string("/a%/:b", kPathnameOptions, refuse).has_value());
   EXPECT_FALSE(parse_pattern_string("{%:b}", kPathnameOptions, refuse).has_value());
+}
+
+// Patterns are Unicode text; bytes that are not UTF-8 make no pattern, wherever they are.
+TEST(UrlPattern, RefusesTextThatIsNotUtf8) {
+  for (const char* bad :
+       {"https://a\xff.com/", "https://a.com/\xc0\xaf", "https://a.com/\xed\xa0\x80"}) {
+    EXPECT_FALSE(UrlPattern::create(bad).has_value()) << bad;
+  }
+  UrlPatternInit init;
+  init.pathname = "/\xff";
+  EXPECT_FALSE(UrlPattern::create(init).has_value());
+  init.pathname = "/é";
+  EXPECT_TRUE(UrlPattern::create(init).has_value());
 }
 
 TEST(RegexEngine, FollowsEcmaScriptSemantics) {

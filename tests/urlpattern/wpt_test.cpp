@@ -21,10 +21,7 @@ namespace {
 using nlohmann::json;
 
 // Cases (their "pattern" and "inputs", as JSON) that cannot pass here, and why.
-const std::map<std::string, std::string> kKnownDifferences = {
-    {R"k({"inputs":["http://🚲.com/"],"pattern":["http://🚲.com/"]})k",
-     "the URL parser's IDNA (libidn2, IDNA2008) refuses emoji labels that UTS #46 maps"},
-};
+const std::map<std::string, std::string> kKnownDifferences = {};
 
 // Copies a string into a buffer of exactly its size, so AddressSanitizer sees any over-read.
 class ExactBuffer {

@@ -1,6 +1,6 @@
-// Release extraction on libarchive. libarchive's SECURE_* flags stop "..", absolute names and
-// writing through links; what they miss (absolute or climbing link targets, special files, set-id
-// bits, bombs) is checked here before each entry is written.
+// Release extraction on libarchive. Its SECURE_* flags stop ".." and writing through links; what
+// they miss (absolute names once the destination is prefixed, absolute or climbing link targets,
+// special files, set-id bits, bombs) is checked here before each entry is written.
 #include "plataforma/atualizador/extracao.hpp"
 
 #include <archive.h>
@@ -102,9 +102,9 @@ std::expected<void, ErroAtualizador> extrair_lancamento(int fd,
                                                         const std::filesystem::path& destino,
                                                         const LimitesExtracao& limites) {
   std::error_code erro;
-  // Entries are written under the destination's absolute path, so libarchive's check against
-  // absolute names cannot be used; caminho_relativo below refuses them instead.
-  // libarchive refuses a destination reached through a link, so hand it the real path.
+  // Entries are written under the destination's real path (libarchive refuses one reached
+  // through a link), so libarchive's own check against absolute names cannot be used:
+  // caminho_relativo below refuses them instead.
   auto raiz = std::filesystem::canonical(destino, erro);
   if (erro) return falha("no destination directory");
   if (::lseek(fd, 0, SEEK_SET) != 0) return falha("cannot rewind the downloaded file");

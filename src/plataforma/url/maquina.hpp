@@ -1,5 +1,5 @@
 // The basic URL parser's state machine: its variables and one function per state. Shared by the
-// two files that implement the states; nothing outside the parser uses it.
+// files that implement the loop and the states; nothing outside the parser uses it.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "plataforma/url/parser.hpp"
+#include "plataforma/url/percent_encoding.hpp"
 
 namespace vantri::plataforma::url::detalhe {
 
@@ -60,6 +61,10 @@ class Maquina {
   // (nor "\\" when `barra_invertida`): where a state that only copies or encodes bytes has to
   // look again.
   std::size_t fim_do_trecho(const Paradas& paradas, bool barra_invertida) const;
+  // Appends the same run to `out`, percent-encoding the bytes in `conjunto`; returns its end.
+  std::size_t codificar_trecho(std::string& out, const Paradas& paradas, bool barra_invertida,
+                               const ConjuntoCodificacao& conjunto) const;
+  void abrir_segmento();
   // c is "/" or, in a special URL, "\".
   bool is_slash(int c) const { return c == '/' || (c == '\\' && special()); }
 
@@ -99,6 +104,9 @@ class Maquina {
   std::ptrdiff_t pointer_ = 0;
   std::string buffer_;
   bool inside_brackets_ = false;
+  // Where the path segment being read starts inside url_.path, when one is open.
+  static constexpr std::size_t kSemSegmento = static_cast<std::size_t>(-1);
+  std::size_t segmento_ = kSemSegmento;
 };
 
 }  // namespace vantri::plataforma::url::detalhe

@@ -14,6 +14,7 @@ constexpr Paradas kFimComponente = paradas("/?#");
 constexpr Paradas kFimSegmentoOverride = paradas("/");
 constexpr Paradas kFimOpaco = paradas("?# ");
 constexpr Paradas kFimQuery = paradas("#");
+constexpr Paradas kSemParadas = paradas("");
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -149,25 +150,36 @@ Passo Maquina::path_start(int c) {
 }
 
 // https://url.spec.whatwg.org/#path-state
+// The segment the standard collects in its buffer is written straight into the path (after its
+// "/") and taken out again when it turns out to be a dot segment.
+void Maquina::abrir_segmento() {
+  // Room for the rest of the input at once, rather than growing segment by segment.
+  const std::size_t resto =
+      input_.size() - std::min(input_.size(), static_cast<std::size_t>(pointer_));
+  if (url_.path.capacity() < url_.path.size() + buffer_.size() + 1)
+    url_.path.reserve(url_.path.size() + buffer_.size() + 1 + resto);
+  url_.path.push_back('/');
+  segmento_ = url_.path.size();
+  url_.path += buffer_;  // the drive letter the file host state leaves in the buffer, if any
+  buffer_.clear();
+}
+
 Passo Maquina::path(int c) {
+  if (segmento_ == kSemSegmento) abrir_segmento();
   const bool barra = is_slash(c);
   if (c == kEof || barra || (!override_ && (c == '?' || c == '#'))) {
-    if (is_double_dot(buffer_)) {
+    const std::string_view segmento = std::string_view(url_.path).substr(segmento_);
+    if (is_double_dot(segmento)) {
+      url_.path.resize(segmento_ - 1);
       shorten_path();
       if (!barra) append_path_segment("");
-    } else if (is_single_dot(buffer_) && !barra) {
-      append_path_segment("");
-    } else if (!is_single_dot(buffer_)) {
-      if (url_.scheme == "file" && url_.path.empty() && is_windows_drive_letter(buffer_))
-        buffer_[1] = ':';
-      // Room for the rest of the input at once, rather than growing segment by segment.
-      const std::size_t preciso = url_.path.size() + buffer_.size() + 1;
-      if (url_.path.capacity() < preciso)
-        url_.path.reserve(preciso + (input_.size() -
-                                     std::min(input_.size(), static_cast<std::size_t>(pointer_))));
-      append_path_segment(buffer_);
+    } else if (is_single_dot(segmento)) {
+      url_.path.resize(segmento_ - 1);
+      if (!barra) append_path_segment("");
+    } else if (segmento_ == 1 && url_.scheme == "file" && is_windows_drive_letter(segmento)) {
+      url_.path[2] = ':';
     }
-    buffer_.clear();
+    segmento_ = kSemSegmento;
     if (c == '?') {
       url_.query.emplace();
       state_ = Estado::query;
@@ -176,11 +188,8 @@ Passo Maquina::path(int c) {
       state_ = Estado::fragment;
     }
   } else {
-    // The rest of the segment is encoded at once.
-    const auto inicio = static_cast<std::size_t>(pointer_);
-    const auto fim = override_ ? fim_do_trecho(kFimSegmentoOverride, special_)
-                               : fim_do_trecho(kFimComponente, special_);
-    codificar(buffer_, input_.substr(inicio, fim - inicio), conjuntos::path);
+    const auto fim = codificar_trecho(url_.path, override_ ? kFimSegmentoOverride : kFimComponente,
+                                      special_, conjuntos::path);
     pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
   }
   return Passo::seguir;
@@ -202,9 +211,7 @@ Passo Maquina::opaque_path(int c) {
     else
       url_.path.push_back(' ');
   } else if (c != kEof) {
-    const auto inicio = static_cast<std::size_t>(pointer_);
-    const auto fim = fim_do_trecho(kFimOpaco, false);
-    codificar(url_.path, input_.substr(inicio, fim - inicio), conjuntos::c0_control);
+    const auto fim = codificar_trecho(url_.path, kFimOpaco, false, conjuntos::c0_control);
     pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
   }
   return Passo::seguir;
@@ -219,11 +226,8 @@ Passo Maquina::query(int c) {
       state_ = Estado::fragment;
     }
   } else {
-    const auto inicio = static_cast<std::size_t>(pointer_);
-    const auto fim = override_ ? input_.size() : fim_do_trecho(kFimQuery, false);
-    url_.query->reserve(url_.query->size() + (fim - inicio));
-    codificar(*url_.query, input_.substr(inicio, fim - inicio),
-              special_ ? conjuntos::special_query : conjuntos::query);
+    const auto fim = codificar_trecho(*url_.query, override_ ? kSemParadas : kFimQuery, false,
+                                      special_ ? conjuntos::special_query : conjuntos::query);
     pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
   }
   return Passo::seguir;
@@ -232,9 +236,8 @@ Passo Maquina::query(int c) {
 // https://url.spec.whatwg.org/#fragment-state
 Passo Maquina::fragment(int c) {
   if (c != kEof) {
-    codificar(*url_.fragment, input_.substr(static_cast<std::size_t>(pointer_)),
-              conjuntos::fragment);
-    pointer_ = static_cast<std::ptrdiff_t>(input_.size()) - 1;
+    const auto fim = codificar_trecho(*url_.fragment, kSemParadas, false, conjuntos::fragment);
+    pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
   }
   return Passo::seguir;
 }

@@ -95,6 +95,10 @@ Canonical canonicalize_port(std::string_view value, std::optional<std::string_vi
       protocol && !protocol->empty() ? std::string(*protocol) : "non-special";
   std::array<std::optional<Url>, 2> dummies{dummy(scheme + "://dummy.invalid:1/"),
                                             dummy(scheme + "://dummy.invalid:2/")};
+  // A scheme whose URLs take no port ("file"): its port has no default either.
+  if (!dummies[0] || !dummies[1]) {
+    dummies = {dummy("non-special://dummy.invalid:1/"), dummy("non-special://dummy.invalid:2/")};
+  }
   return through_setter(
       std::move(dummies), [&](Url& u) { u.set_port(value); }, [](const Url& u) { return u.port(); },
       "port", value);

@@ -17,15 +17,6 @@ Glob::Element make(Glob::Element::Kind kind, char32_t literal = 0) {
   return e;
 }
 
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t next = 0;
-    if (decode_code_point(s, i, next) == 0xFFFD && s.substr(i, 3) != "\xEF\xBF\xBD") return false;
-    i = next;
-  }
-  return true;
-}
-
 std::vector<char32_t> code_points(std::string_view s) {
   std::vector<char32_t> out;
   out.reserve(s.size());
@@ -53,7 +44,7 @@ bool element_matches(const Glob::Element& e, char32_t c) {
 }  // namespace
 
 std::expected<Glob, std::string> Glob::compile(std::string_view pattern) {
-  if (!valid_utf8(pattern)) return std::unexpected(std::string("glob is not valid UTF-8"));
+  if (!is_valid_utf8(pattern)) return std::unexpected(std::string("glob is not valid UTF-8"));
   const std::vector<char32_t> p = code_points(pattern);
   Glob glob;
   glob.pattern_ = std::string(pattern);

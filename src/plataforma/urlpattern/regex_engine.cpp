@@ -118,37 +118,24 @@ bool Regex::test(std::string_view subject) const { return exec(subject).has_valu
 
 namespace {
 
-bool has_property(char32_t c, const char* pattern) {
-  auto compiled = Regex::compile(pattern, false);
-  if (!compiled) return false;
+// One compiled Unicode property test. The compiled expression is immutable, so one instance is
+// shared by all threads.
+bool has_property(const Regex& property, char32_t c) {
   std::string s;
   append_utf8(s, c);
-  return compiled->test(s);
+  return property.test(s);
 }
 
 }  // namespace
 
 bool is_id_start(char32_t c) {
-  // Compiled once; the compiled expression is immutable and safe to share between threads.
-  static const std::optional<Regex> re = [] {
-    auto r = Regex::compile("^\\p{ID_Start}$", false);
-    return r ? std::optional<Regex>(*r) : std::nullopt;
-  }();
-  if (!re) return has_property(c, "^[\\p{L}\\p{Nl}]$");
-  std::string s;
-  append_utf8(s, c);
-  return re->test(s);
+  static const Regex kIdStart = *Regex::compile("^\\p{ID_Start}$", false);
+  return has_property(kIdStart, c);
 }
 
 bool is_id_continue(char32_t c) {
-  static const std::optional<Regex> re = [] {
-    auto r = Regex::compile("^\\p{ID_Continue}$", false);
-    return r ? std::optional<Regex>(*r) : std::nullopt;
-  }();
-  if (!re) return has_property(c, "^[\\p{L}\\p{Nl}\\p{Mn}\\p{Mc}\\p{Nd}\\p{Pc}]$");
-  std::string s;
-  append_utf8(s, c);
-  return re->test(s);
+  static const Regex kIdContinue = *Regex::compile("^\\p{ID_Continue}$", false);
+  return has_property(kIdContinue, c);
 }
 
 }  // namespace vantri::plataforma::urlpattern

@@ -37,6 +37,9 @@ struct Token {
 // decode as U+FFFD one byte at a time (inputs are checked for valid UTF-8 before tokenizing).
 char32_t decode_code_point(std::string_view s, std::size_t pos, std::size_t& next);
 
+// Well-formed UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
+bool is_valid_utf8(std::string_view s);
+
 // "is a valid name code point": ID_Start (or "$", "_") first, ID_Continue (or "$", ZWNJ, ZWJ)
 // after.
 bool is_valid_name_code_point(char32_t c, bool first);

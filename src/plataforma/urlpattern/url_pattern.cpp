@@ -8,6 +8,7 @@
 #include "plataforma/urlpattern/component.hpp"
 #include "plataforma/urlpattern/constructor_string_parser.hpp"
 #include "plataforma/urlpattern/process_init.hpp"
+#include "plataforma/urlpattern/tokenizer.hpp"
 
 namespace vantri::plataforma::urlpattern {
 
@@ -32,28 +33,6 @@ constexpr std::array<UrlPatternComponentResult UrlPatternResult::*, 8> kResults{
     &UrlPatternResult::search,   &UrlPatternResult::hash};
 
 // The standard takes USVStrings: text that is not UTF-8 is no pattern at all.
-bool is_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t len = b < 0x80           ? 1
-                            : (b >> 5) == 0x6  ? 2
-                            : (b >> 4) == 0xE  ? 3
-                            : (b >> 3) == 0x1E ? 4
-                                               : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto cont = static_cast<unsigned char>(s[i + k]);
-      if ((cont & 0xC0) != 0x80) return false;
-      c = (c << 6) | (cont & 0x3F);
-    }
-    const char32_t min = len == 1 ? 0 : len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
-
 const UrlPatternError kNotUtf8{"pattern is not valid UTF-8"};
 
 // "hostname pattern is an IPv6 address".
@@ -90,6 +69,7 @@ std::array<std::string, 8> url_values(const url::Url& u) {
 
 std::expected<UrlPattern, UrlPatternError> UrlPattern::create(
     std::string_view pattern, std::optional<std::string_view> base_url, UrlPatternOptions options) {
+  if (!is_valid_utf8(pattern)) return std::unexpected(kNotUtf8);
   auto init = parse_constructor_string(pattern);
   if (!init) return std::unexpected(init.error());
   if (!base_url && !init->protocol) {
@@ -102,9 +82,9 @@ std::expected<UrlPattern, UrlPatternError> UrlPattern::create(
 std::expected<UrlPattern, UrlPatternError> UrlPattern::create(const UrlPatternInit& init,
                                                               UrlPatternOptions options) {
   for (auto field : kFields) {
-    if (init.*field && !is_utf8(*(init.*field))) return std::unexpected(kNotUtf8);
+    if (init.*field && !is_valid_utf8(*(init.*field))) return std::unexpected(kNotUtf8);
   }
-  if (init.base_url && !is_utf8(*init.base_url)) return std::unexpected(kNotUtf8);
+  if (init.base_url && !is_valid_utf8(*init.base_url)) return std::unexpected(kNotUtf8);
   auto processed = process_init(init, InitType::pattern);
   if (!processed) return std::unexpected(processed.error());
   for (auto field : kFields) {

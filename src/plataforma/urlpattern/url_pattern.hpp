@@ -71,8 +71,8 @@ class UrlPattern {
   bool has_regexp_groups() const;
 
   // exec() and test() with a URL string (resolved against `base_url` when given) or an init
-  // dictionary. A string that does not parse as a URL, or an init that cannot be canonicalised,
-  // matches nothing.
+  // dictionary (which carries its own base URL). A string that does not parse as a URL, or an
+  // init that cannot be canonicalised, matches nothing.
   std::optional<UrlPatternResult> exec(const url::Url& url) const;
   std::optional<UrlPatternResult> exec(
       std::string_view input, std::optional<std::string_view> base_url = std::nullopt) const;

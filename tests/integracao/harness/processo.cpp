@@ -2,9 +2,9 @@
 #include "integracao/harness/processo.hpp"
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -126,19 +126,18 @@ class ContextoFprintd final : public Contexto {
 
   bool pode_avaliar_politica(std::optional<ErroBiometria>& erro) override {
     auto leitor = LeitorFprint::abrir(opcoes_.prazo_chamada);
-    if (!leitor) {
-      erro = erro_de(leitor.error());
-      return false;
+    auto dedos =
+        leitor
+            ? (*leitor)->dedos_cadastrados()
+            : std::expected<std::vector<std::string>, FalhaFprint>(std::unexpected(leitor.error()));
+    if (dedos && !dedos->empty()) {
+      erro.reset();
+      return true;
     }
-    auto dedos = (*leitor)->dedos_cadastrados();
-    if (!dedos || dedos->empty()) {
-      erro = erro_de(dedos ? FalhaFprint::kSemDedos : dedos.error());
-      if (erro->code == kErroAutenticacaoFalhou || erro->code == kErroSistemaCancelou)
-        erro->code = kErroBiometriaIndisponivel;  // no usable reader either way
-      return false;
-    }
-    erro.reset();
-    return true;
+    erro = erro_de(dedos ? FalhaFprint::kSemDedos : dedos.error());
+    // A service that fails or vanishes while asked leaves no usable reader either.
+    if (erro->code != kErroBiometriaNaoCadastrada) erro->code = kErroBiometriaIndisponivel;
+    return false;
   }
 
   std::optional<std::vector<std::uint8_t>> estado_dominio_politica() const override {
@@ -176,6 +175,10 @@ class ContextoFprintd final : public Contexto {
     if (!leitor) return falhou(erro_de(leitor.error()));
     LeitorFprint* l = leitor->get();
     sinal->definir_acordar([l] { l->acordar(); });
+    if (sinal->interromper()) {  // stopped or cancelled before anything was shown
+      sinal->definir_acordar(nullptr);
+      return {false, ErroBiometria{kErroAppCancelou, "cancelado"}, false};
+    }
     std::unique_ptr<PromptAberto> prompt;
     if (apresentador != nullptr)
       prompt = apresentador->mostrar(std::move(textos),

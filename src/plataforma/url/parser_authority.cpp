@@ -1,0 +1,111 @@
+// The basic URL parser's authority, host and port states
+// (https://url.spec.whatwg.org/#authority-state onwards).
+#include "plataforma/url/host.hpp"
+#include "plataforma/url/maquina.hpp"
+#include "plataforma/url/percent_encoding.hpp"
+
+namespace vantri::plataforma::url::detalhe {
+
+namespace {
+
+constexpr Paradas kFimComponente = paradas("/?#");
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// https://url.spec.whatwg.org/#authority-state
+// The standard reads the authority one code point at a time and encodes the userinfo at each "@".
+// Encoding everything before the last "@" at once with the userinfo set gives the same username
+// and password (an earlier "@" comes out as "%40" either way, and only the first ":" splits), so
+// the authority is cut at its last "@" directly.
+Passo Maquina::authority(int) {
+  const auto inicio = static_cast<std::size_t>(pointer_);
+  const auto autoridade = input_.substr(inicio, fim_do_trecho(kFimComponente, special_) - inicio);
+  const auto arroba = autoridade.rfind('@');
+  if (arroba != std::string_view::npos) {
+    const auto userinfo = autoridade.substr(0, arroba);
+    const auto dois_pontos = userinfo.find(':');
+    codificar(url_.username, userinfo.substr(0, dois_pontos), conjuntos::userinfo);
+    if (dois_pontos != std::string_view::npos)
+      codificar(url_.password, userinfo.substr(dois_pontos + 1), conjuntos::userinfo);
+    if (arroba + 1 == autoridade.size()) return Passo::falhar;  // no host after the "@"
+    pointer_ = static_cast<std::ptrdiff_t>(inicio + arroba);    // the host starts after it
+  } else {
+    pointer_ = static_cast<std::ptrdiff_t>(inicio) - 1;
+  }
+  state_ = Estado::host;
+  return Passo::seguir;
+}
+
+// https://url.spec.whatwg.org/#host-state (also the hostname state)
+Passo Maquina::host(int c) {
+  if (override_ && url_.scheme == "file") {
+    --pointer_;
+    state_ = Estado::file_host;
+  } else if (c == ':' && !inside_brackets_) {
+    if (buffer_.empty()) return Passo::falhar;
+    if (override_ == Estado::hostname) return Passo::falhar;
+    auto h = parse_host(buffer_, !special());
+    if (!h) return Passo::falhar;
+    url_.host = std::move(*h);
+    buffer_.clear();
+    state_ = Estado::port;
+  } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
+    --pointer_;
+    if (special() && buffer_.empty()) return Passo::falhar;
+    if (override_ && buffer_.empty() && (url_.includes_credentials() || url_.port))
+      return Passo::falhar;
+    auto h = parse_host(buffer_, !special());
+    if (!h) return Passo::falhar;
+    url_.host = std::move(*h);
+    buffer_.clear();
+    state_ = Estado::path_start;
+    if (override_) return Passo::retornar;
+  } else {
+    // The run of ordinary bytes goes to the buffer at once, brackets tracked byte by byte.
+    auto i = static_cast<std::size_t>(pointer_);
+    for (; i < input_.size(); ++i) {
+      const char h = input_[i];
+      if (h == '/' || h == '?' || h == '#' || (h == '\\' && special_) ||
+          (h == ':' && !inside_brackets_))
+        break;
+      if (h == '[') inside_brackets_ = true;
+      if (h == ']') inside_brackets_ = false;
+    }
+    buffer_.append(input_.substr(static_cast<std::size_t>(pointer_), i - pointer_));
+    pointer_ = static_cast<std::ptrdiff_t>(i) - 1;
+  }
+  return Passo::seguir;
+}
+
+// https://url.spec.whatwg.org/#port-state
+Passo Maquina::port(int c) {
+  if (is_digit(c)) {
+    buffer_.push_back(static_cast<char>(c));
+    return Passo::seguir;
+  }
+  if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\') || override_) {
+    if (!buffer_.empty()) {
+      std::uint32_t valor = 0;
+      for (char d : buffer_) {
+        valor = valor * 10 + static_cast<std::uint32_t>(d - '0');
+        if (valor > 65535) return Passo::falhar;
+      }
+      const auto porta = static_cast<std::uint16_t>(valor);
+      if (porta == default_port(url_.scheme))
+        url_.port.reset();
+      else
+        url_.port = porta;
+      buffer_.clear();
+      if (override_) return Passo::retornar;
+    }
+    if (override_) return Passo::falhar;
+    state_ = Estado::path_start;
+    --pointer_;
+    return Passo::seguir;
+  }
+  return Passo::falhar;
+}
+
+}  // namespace vantri::plataforma::url::detalhe
