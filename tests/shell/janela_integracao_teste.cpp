@@ -6,6 +6,7 @@
 #include <webkit/webkit.h>
 
 #include <fstream>
+#include <future>
 #include <mutex>
 
 #include "shell/ambiente_grafico.hpp"
@@ -253,8 +254,15 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
 
 TEST_F(JanelaIntegracao, FalhaDoGanchoTerminaComStatus101) {
   shell::ConstrutorApp construtor;
-  std::optional<std::string> segunda;
+  std::string de_tarefa;
   construtor.gancho_configuracao([&](shell::ControleApp app) -> std::expected<void, std::string> {
+    // From a worker thread a window is refused, not created off the main thread.
+    std::promise<std::string> resultado;
+    app.disparar_tarefa([&resultado, app] {
+      auto r = app.criar_janela_web(janela_local("tarefa", "/index.html"));
+      resultado.set_value(r ? "" : r.error());
+    });
+    de_tarefa = resultado.get_future().get();
     if (auto r = app.criar_janela_web(janela_local("main", "/index.html")); !r) return r;
     return app.criar_janela_web(janela_local("main", "/index.html"));
   });
@@ -266,6 +274,7 @@ TEST_F(JanelaIntegracao, FalhaDoGanchoTerminaComStatus101) {
   const std::string erro = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(status.has_value()) << status.error();
   EXPECT_EQ(*status, 101);
+  EXPECT_EQ(de_tarefa, "windows are created on the main thread only");
   EXPECT_NE(erro.find("Failed to setup app: a window labelled main already exists"),
             std::string::npos)
       << erro;

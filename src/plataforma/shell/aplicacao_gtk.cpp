@@ -83,6 +83,9 @@ void AplicacaoGtk::receber(const std::string& rotulo, ChamadaRecebida recebida) 
 }
 
 std::expected<void, std::string> AplicacaoGtk::criar_janela_web(AtributosJanela atributos) {
+  if (!g_main_context_is_owner(g_main_context_default())) {
+    return std::unexpected(std::string("windows are created on the main thread only"));
+  }
   if (aplicacao_ == nullptr) return std::unexpected(std::string("the application is not running"));
   if (janelas_.contains(atributos.rotulo)) {
     return std::unexpected("a window labelled " + atributos.rotulo + " already exists");
