@@ -68,6 +68,7 @@ TEST(ConfigurarApp, TarefaAntesDaJanelaEAJanelaDoPrograma) {
   EXPECT_EQ(j.agente_usuario->size(), 137u);
   EXPECT_TRUE(j.ao_navegar);
   EXPECT_TRUE(j.ao_baixar);
+  nucleo->janela.reset();  // its callbacks hold the application: let it go
 }
 
 TEST(ConfigurarApp, FalhaDaJanelaVoltaComATarefaJaDisparada) {
@@ -78,6 +79,7 @@ TEST(ConfigurarApp, FalhaDaJanelaVoltaComATarefaJaDisparada) {
   EXPECT_EQ(r.error(), "sem tela");
   std::lock_guard l(nucleo->mutex);
   EXPECT_EQ(nucleo->eventos.front(), "runtime");
+  nucleo->janela.reset();
 }
 
 }  // namespace
