@@ -57,6 +57,20 @@ std::string ler_tudo(int fd) {
   return texto;
 }
 
+// Top-level windows titled "Vantri" on the display.
+int contar_janelas(const std::string& tela) {
+  int janelas = 0;
+  std::string comando = "xwininfo -display " + tela + " -root -children 2>/dev/null";
+  if (FILE* saida = popen(comando.c_str(), "r")) {
+    char linha[1024];
+    while (fgets(linha, sizeof linha, saida) != nullptr) {
+      if (std::string(linha).find("\"Vantri\"") != std::string::npos) ++janelas;
+    }
+    pclose(saida);
+  }
+  return janelas;
+}
+
 TEST(Binario, SemTelaTerminaCom101EMensagemPropria) {
   for (const auto& argumentos : {std::vector<std::string>{}, {"--help", "--display=:1"}}) {
     auto p = iniciar(argumentos, {"PATH=/usr/bin:/bin", "HOME=/tmp"});
@@ -85,18 +99,25 @@ TEST(Binario, ComTelaAbreAJanelaEIgnoraArgumentos) {
   const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!achou && std::chrono::steady_clock::now() < limite) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::string comando = "xwininfo -display " + ambiente.tela() + " -root -tree 2>/dev/null";
-    if (FILE* saida = popen(comando.c_str(), "r")) {
-      char linha[1024];
-      while (fgets(linha, sizeof linha, saida) != nullptr) {
-        if (std::string(linha).find("\"Vantri\"") != std::string::npos) achou = true;
-      }
-      pclose(saida);
-    }
+    achou = contar_janelas(ambiente.tela()) > 0;
     if (waitpid(p.pid, nullptr, WNOHANG) == p.pid) break;
   }
   EXPECT_TRUE(achou);
   EXPECT_EQ(kill(p.pid, 0), 0) << "the program ended";
+
+  const int antes = contar_janelas(ambiente.tela());
+  // A second launch hands over to the running one and ends: no new window, one process.
+  auto segunda = iniciar({}, env);
+  int status = -1;
+  const auto limite_segunda = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (waitpid(segunda.pid, &status, WNOHANG) == 0 &&
+         std::chrono::steady_clock::now() < limite_segunda) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  close(segunda.erro);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(contar_janelas(ambiente.tela()), antes);
+  EXPECT_EQ(kill(p.pid, 0), 0) << "the first program ended";
   kill(p.pid, SIGTERM);
   waitpid(p.pid, nullptr, 0);
   close(p.erro);
