@@ -115,9 +115,13 @@ std::expected<OrigemPagina, std::string> origem_do_quadro(std::string_view href)
 }
 
 std::string envelope_resolvido(std::string_view json_texto) {
-  std::string envelope = "{\"ok\":true,\"valor\":";
-  envelope.append(json_texto.empty() ? std::string_view("null") : json_texto);
-  envelope.push_back('}');
+  constexpr std::string_view inicio = "{\"ok\":true,\"valor\":";
+  const std::string_view valor = json_texto.empty() ? std::string_view("null") : json_texto;
+  // One allocation of the final size: an answer may carry a secret, and a buffer left behind by
+  // growing would keep a copy of it.
+  std::string envelope;
+  envelope.reserve(inicio.size() + valor.size() + 1);
+  envelope.append(inicio).append(valor).push_back('}');
   return envelope;
 }
 

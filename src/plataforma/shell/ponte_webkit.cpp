@@ -3,6 +3,7 @@
 // resolved with an envelope (WebKit can only reject with a message string) on the main thread.
 #include "plataforma/shell/ponte_webkit.hpp"
 
+#include <string.h>
 #include <webkit/webkit.h>
 
 #include <atomic>
@@ -28,7 +29,11 @@ struct RespostaPendente {
   ObjetoG<JSCContext> contexto;
   std::string envelope;
 
-  ~RespostaPendente() { webkit_script_message_reply_unref(resposta); }
+  ~RespostaPendente() {
+    // An answer may carry a secret (the vault's): leave no copy of it in freed memory.
+    explicit_bzero(envelope.data(), envelope.size());
+    webkit_script_message_reply_unref(resposta);
+  }
 
   void entregar() {
     JSCValue* valor = jsc_value_new_string(contexto.get(), envelope.c_str());
@@ -46,7 +51,11 @@ class DestinoWebKit final : public DestinoResposta {
     // Unanswered (a Respondedor never lets this happen): release on the main thread all the same.
     if (pendente_) enviar(envelope_rejeitado(Json("a chamada terminou sem resposta")));
   }
-  void resolver(std::string json_texto) override { enviar(envelope_resolvido(json_texto)); }
+  void resolver(std::string json_texto) override {
+    std::string envelope = envelope_resolvido(json_texto);
+    explicit_bzero(json_texto.data(), json_texto.size());
+    enviar(std::move(envelope));
+  }
   void rejeitar(Json valor) override { enviar(envelope_rejeitado(valor)); }
 
  private:
