@@ -7,23 +7,13 @@
 #include <sstream>
 #include <string>
 
+#include "apoio/utf8.hpp"
 #include "app/pasta_temporaria.hpp"
 
 namespace vantri::plataforma::shell {
 namespace {
 
-bool utf8_valido(std::string_view texto) {
-  for (std::size_t i = 0; i < texto.size();) {
-    auto c = static_cast<unsigned char>(texto[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > texto.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(texto[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n;
-  }
-  return true;
-}
+using vantri::testes::utf8_valido;
 
 std::string ler(const std::filesystem::path& caminho) {
   std::ostringstream texto;

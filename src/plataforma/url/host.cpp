@@ -10,32 +10,6 @@ namespace vantri::plataforma::url::detalhe {
 
 namespace {
 
-// https://url.spec.whatwg.org/#forbidden-host-code-point
-bool is_forbidden_host_code_point(unsigned char c) {
-  switch (c) {
-    case 0x00:
-    case '\t':
-    case '\n':
-    case '\r':
-    case ' ':
-    case '#':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '@':
-    case '[':
-    case '\\':
-    case ']':
-    case '^':
-    case '|':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // https://url.spec.whatwg.org/#concept-opaque-host-parser
 std::optional<std::string> parse_opaque_host(std::string_view input) {
   for (char c : input)

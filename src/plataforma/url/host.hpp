@@ -8,6 +8,32 @@
 
 namespace vantri::plataforma::url::detalhe {
 
+// https://url.spec.whatwg.org/#forbidden-host-code-point
+constexpr bool is_forbidden_host_code_point(unsigned char c) {
+  switch (c) {
+    case 0x00:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
 // https://url.spec.whatwg.org/#concept-host-parser: the serialised host, or nothing on failure.
 std::optional<std::string> parse_host(std::string_view input, bool is_opaque);
 

@@ -2,6 +2,7 @@
 // implementation; the only file that includes ICU's headers. ASCII domains without "xn--" labels
 // take the standard's fast path and never reach ICU.
 #include "plataforma/url/idna.hpp"
+#include "plataforma/url/host.hpp"
 
 #include <unicode/uidna.h>
 
@@ -24,28 +25,10 @@ constexpr std::uint32_t kErrosIgnorados =
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
     UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
-// https://url.spec.whatwg.org/#forbidden-domain-code-point
+// https://url.spec.whatwg.org/#forbidden-domain-code-point: a forbidden host code point, a C0
+// control, "%" or U+007F.
 constexpr bool proibido_em_dominio(unsigned char c) {
-  switch (c) {
-    case '#':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '@':
-    case '[':
-    case '\\':
-    case ']':
-    case '^':
-    case '|':
-    case '%':
-    case ' ':
-    case 0x7F:
-      return true;
-    default:
-      return c < 0x20;
-  }
+  return is_forbidden_host_code_point(c) || c < 0x20 || c == '%' || c == 0x7F;
 }
 constexpr auto kProibidos = [] {
   std::array<bool, 256> t{};

@@ -1,5 +1,5 @@
 // The standard's "domain to ASCII" (https://url.spec.whatwg.org/#concept-domain-to-ascii), with
-// UTS #46 processing done by libidn2.
+// UTS #46 processing done by ICU.
 #pragma once
 
 #include <optional>
