@@ -27,6 +27,17 @@ std::optional<chaveiro::OSStatus> sondar(ServicosCofre& servicos, std::string_vi
 
 Json recusa_repetida(std::string_view codigo) { return erro_json(codigo, codigo); }
 
+Json leitura_falhou(chaveiro::OSStatus status) {
+  return erro_json("erro", "não consegui ler o segredo (" + std::to_string(status) + ")");
+}
+
+// Statuses that say nothing about the item because the keyring itself could not serve the probe
+// (not running, not answering in time, failing inside): erasing on them would cost a credential
+// that is still there.
+bool chaveiro_inacessivel(chaveiro::OSStatus status) {
+  return status == chaveiro::kIndisponivel || status == chaveiro::kComponenteInterno;
+}
+
 }  // namespace
 
 Desfecho desbloquear_segredo(ServicosCofre& servicos, std::filesystem::path base, Pedido pedido) {
@@ -41,6 +52,7 @@ Desfecho desbloquear_segredo(ServicosCofre& servicos, std::filesystem::path base
 
   auto sonda = sondar(servicos, id);
   if (!sonda) return std::unexpected(falha_interna());
+  if (chaveiro_inacessivel(*sonda)) return std::unexpected(leitura_falhou(*sonda));
   if (*sonda != chaveiro::kSucesso && *sonda != chaveiro::kInteracaoNaoPermitida) {
     return apagar_e_responder("ausente");
   }
@@ -90,8 +102,7 @@ Desfecho desbloquear_segredo(ServicosCofre& servicos, std::filesystem::path base
       return std::unexpected(
           erro_json("erro", "o Keychain recusou (" + std::to_string(lido.status) + ")"));
     default:
-      return std::unexpected(
-          erro_json("erro", "não consegui ler o segredo (" + std::to_string(lido.status) + ")"));
+      return std::unexpected(leitura_falhou(lido.status));
   }
 }
 

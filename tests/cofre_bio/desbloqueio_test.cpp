@@ -122,7 +122,14 @@ TEST_F(DesbloqueioCofre, TabelasDeDesfechos) {
   const Caso casos[] = {
       // The silent probe.
       {"sonda -25300", sonda(-25300), ausente, false, false},
-      {"sonda -25291", sonda(-25291), ausente, false, false},
+      {"sonda -25293", sonda(-25293), ausente, false, false},
+      {"sonda status positivo", sonda(4), ausente, false, false},
+      // A keyring that cannot be reached says nothing about the item: a failed read, kept.
+      {"sonda -25291", sonda(-25291), recusa("erro", "não consegui ler o segredo (-25291)"), true,
+       true},
+      {"sonda -2070", sonda(-2070), recusa("erro", "não consegui ler o segredo (-2070)"), true,
+       true},
+      {"sonda -25308", sonda(-25308), Json(), false, true},
       {"sonda 0", sonda(0), Json(), false, true},
       // The availability check.
       {"sem senha", disponibilidade(Disponibilidade::erro(-5)), mudou, false, false},
