@@ -13,18 +13,67 @@ namespace {
 
 constexpr std::string_view kChaveArgs = "args";
 
+// The shortest digits that read back as the same value, written in plain decimal notation
+// (1e-07 as 0.0000001, 1e+21 as 1000000000000000000000).
 std::string numero_decimal(double valor) {
-  std::array<char, 64> buffer{};
-  auto [fim, erro] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), valor);
+  std::array<char, 32> buffer{};
+  auto [fim, erro] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), valor,
+                                   std::chars_format::scientific);
   if (erro != std::errc{}) return "?";
-  return std::string(buffer.data(), fim);
+  const std::string_view cientifico(buffer.data(), static_cast<std::size_t>(fim - buffer.data()));
+  const auto e = cientifico.find('e');
+  if (e == std::string_view::npos) return std::string(cientifico);  // inf, nan
+  int expoente = 0;
+  std::from_chars(cientifico.data() + e + 1 + (cientifico[e + 1] == '+'), cientifico.end(),
+                  expoente);
+  std::string saida;
+  std::string digitos;
+  for (char c : cientifico.substr(0, e)) {
+    if (c == '-') {
+      saida += c;
+    } else if (c != '.') {
+      digitos += c;
+    }
+  }
+  // The point goes after the first digit plus the exponent.
+  const int ponto = 1 + expoente;
+  const int n = static_cast<int>(digitos.size());
+  if (ponto <= 0) {
+    saida += "0.";
+    saida.append(static_cast<std::size_t>(-ponto), '0');
+    saida += digitos;
+  } else if (ponto >= n) {
+    saida += digitos;
+    saida.append(static_cast<std::size_t>(ponto - n), '0');
+  } else {
+    saida += digitos.substr(0, static_cast<std::size_t>(ponto));
+    saida += '.';
+    saida += digitos.substr(static_cast<std::size_t>(ponto));
+  }
+  return saida;
 }
 
-// Double quotes, backslashes and control characters escaped with a backslash.
+// The code point of a C1 control character (U+0080 to U+009F) starting at `texto[i]`, whose UTF-8
+// form is 0xC2 followed by 0x80 to 0x9F; none otherwise.
+std::optional<unsigned> controle_c1(const std::string& texto, std::size_t i) {
+  if (i + 1 >= texto.size() || static_cast<unsigned char>(texto[i]) != 0xC2) return std::nullopt;
+  const auto segundo = static_cast<unsigned char>(texto[i + 1]);
+  if (segundo < 0x80 || segundo > 0x9F) return std::nullopt;
+  return segundo;
+}
+
+void escapar_codigo(std::string& saida, unsigned codigo) {
+  std::array<char, 12> hex{};
+  std::snprintf(hex.data(), hex.size(), "\\u{%x}", codigo);
+  saida += hex.data();
+}
+
+// Double quotes, backslashes and control characters (C0, DEL and C1) escaped with a backslash.
 std::string entre_aspas(const std::string& texto) {
   std::string saida = "\"";
   saida.reserve(texto.size() + 2);
-  for (char c : texto) {
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const char c = texto[i];
     auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '"':
@@ -47,9 +96,10 @@ std::string entre_aspas(const std::string& texto) {
         break;
       default:
         if (byte < 0x20 || byte == 0x7f) {
-          std::array<char, 12> hex{};
-          std::snprintf(hex.data(), hex.size(), "\\u{%x}", byte);
-          saida += hex.data();
+          escapar_codigo(saida, byte);
+        } else if (auto c1 = controle_c1(texto, i)) {
+          escapar_codigo(saida, *c1);
+          ++i;
         } else {
           saida += c;
         }

@@ -24,7 +24,7 @@ std::expected<Pedido, std::string> ler_args(const char* args_json) {
 
 struct CasoErro {
   const char* args_json;
-  const char* texto;  // after "invalid args `args` for command `cofre_bio_avaliar`: "
+  std::string texto;  // after "invalid args `args` for command `cofre_bio_avaliar`: "
 };
 
 TEST(LerPedido, TextosDeErro) {
@@ -38,15 +38,29 @@ TEST(LerPedido, TextosDeErro) {
        "invalid type: integer `18446744073709551615`, expected struct Pedido"},
       {"-9223372036854775808",
        "invalid type: integer `-9223372036854775808`, expected struct Pedido"},
+      // Past the integers: the shortest digits of the float, 2^64, padded to its place.
       {"18446744073709551616",
-       "invalid type: floating point `18446744073709551616`, expected struct Pedido"},
+       "invalid type: floating point `18446744073709552000`, expected struct Pedido"},
       {"1.5", "invalid type: floating point `1.5`, expected struct Pedido"},
       {"1.0", "invalid type: floating point `1`, expected struct Pedido"},
       {"1e2", "invalid type: floating point `100`, expected struct Pedido"},
       {"0.1", "invalid type: floating point `0.1`, expected struct Pedido"},
+      // The shortest digits that read back, never an exponent.
+      {"1e-7", "invalid type: floating point `0.0000001`, expected struct Pedido"},
+      {"1e21", "invalid type: floating point `1000000000000000000000`, expected struct Pedido"},
+      {"1e23", "invalid type: floating point `100000000000000000000000`, expected struct Pedido"},
+      {"-1.25e-3", "invalid type: floating point `-0.00125`, expected struct Pedido"},
+      {"123.456e1", "invalid type: floating point `1234.56`, expected struct Pedido"},
+      {"-0.0", "invalid type: floating point `-0`, expected struct Pedido"},
+      {"2.5e-10", "invalid type: floating point `0.00000000025`, expected struct Pedido"},
+      {"1.7976931348623157e308", "invalid type: floating point `17976931348623157" +
+                                     std::string(292, '0') + "`, expected struct Pedido"},
       {R"("a\"b\\c\nd\te\u0001")",
        R"(invalid type: string "a\"b\\c\nd\te\u{1}", expected struct Pedido)"},
       {R"("não")", R"(invalid type: string "não", expected struct Pedido)"},
+      // C1 controls are control characters too; the letters around them are not.
+      {R"("a\u0085b\u0080\u009f\u00a0\u007f")",
+       "invalid type: string \"a\\u{85}b\\u{80}\\u{9f}\u00a0\\u{7f}\", expected struct Pedido"},
       {R"({"credId": true, "titulo": 3})", "invalid type: boolean `true`, expected a string"},
       // Members are visited in key order: "cancelar" < "credId" < "subtitulo" < "titulo".
       {R"({"titulo": 1, "subtitulo": [], "credId": {}, "cancelar": false})",
