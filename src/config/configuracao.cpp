@@ -3,9 +3,6 @@
 // command table, window icon.
 #include "config/configuracao.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "config/configuracao_gerada.hpp"
 #include "config/padroes.hpp"
 
@@ -17,28 +14,36 @@ namespace {
 
 namespace shell = plataforma::shell;
 
+template <class T>
+using Resultado = std::expected<T, std::string>;
+
 std::vector<std::string> textos(Textos lista) { return {lista.begin(), lista.end()}; }
 
-// Every value below was checked by the generator when the program was built, so a failure here
-// means the build and the tables disagree: nothing sensible can run from such a record.
-[[noreturn]] void tabela_invalida(std::string_view o_que) {
-  std::fprintf(stderr, "configuracao: %.*s\n", static_cast<int>(o_que.size()), o_que.data());
-  std::abort();
-}
-
-Json json(std::string_view texto) {
+Resultado<Json> json(std::string_view texto) {
   auto j = Json::parse(texto, nullptr, false);
-  if (j.is_discarded()) tabela_invalida("bad JSON in the generated tables");
+  if (j.is_discarded()) return std::unexpected("bad JSON \"" + std::string(texto) + "\"");
   return j;
 }
 
-std::optional<std::vector<Json>> lista_json(std::string_view texto) {
-  if (texto.empty()) return std::nullopt;
+// A JSON array text as its elements; an empty text is an absent list.
+Resultado<std::optional<std::vector<Json>>> lista_json(std::string_view texto) {
+  if (texto.empty()) return std::optional<std::vector<Json>>{};
   auto j = json(texto);
-  return std::vector<Json>(j.begin(), j.end());
+  if (!j) return std::unexpected(j.error());
+  if (!j->is_array()) return std::unexpected("not a JSON array \"" + std::string(texto) + "\"");
+  return std::vector<Json>(j->begin(), j->end());
 }
 
-shell::ManifestoPermissoes manifesto(const DescritorManifesto& d) {
+// A scope's two lists, allowed and denied.
+Resultado<shell::EscopoPermissao> escopo_de(std::string_view permitidos, std::string_view negados) {
+  auto p = lista_json(permitidos);
+  if (!p) return std::unexpected(p.error());
+  auto n = lista_json(negados);
+  if (!n) return std::unexpected(n.error());
+  return shell::EscopoPermissao{std::move(*p), std::move(*n)};
+}
+
+Resultado<shell::ManifestoPermissoes> manifesto(const DescritorManifesto& d) {
   shell::ManifestoPermissoes m;
   if (d.tem_conjunto_padrao)
     m.conjunto_padrao = shell::ConjuntoPermissoes{"default", "", textos(d.membros_padrao)};
@@ -47,8 +52,9 @@ shell::ManifestoPermissoes manifesto(const DescritorManifesto& d) {
     permissao.nome_permissao = std::string(p.nome);
     permissao.permite = textos(p.permite);
     permissao.nega = textos(p.nega);
-    permissao.escopo.permitidos = lista_json(p.escopo_permitidos);
-    permissao.escopo.negados = lista_json(p.escopo_negados);
+    auto escopo = escopo_de(p.escopo_permitidos, p.escopo_negados);
+    if (!escopo) return std::unexpected(escopo.error());
+    permissao.escopo = std::move(*escopo);
     m.permissoes.emplace(permissao.nome_permissao, std::move(permissao));
   }
   return m;
@@ -57,18 +63,18 @@ shell::ManifestoPermissoes manifesto(const DescritorManifesto& d) {
 // The ways in which every command of the capability may be reached: local content first, then
 // each remote pattern in order, all from the capability's windows. Compiled once; each command
 // gets a copy with its own scope.
-std::vector<shell::AcessoComando> acessos() {
+Resultado<std::vector<shell::AcessoComando>> acessos(const TabelasConfiguracao& t) {
   std::vector<plataforma::urlpattern::Glob> janelas;
-  for (auto texto : gerado::JANELAS) {
+  for (auto texto : t.janelas) {
     auto glob = compilar_padrao_janela(texto);
-    if (!glob) tabela_invalida(glob.error());
+    if (!glob) return std::unexpected(glob.error());
     janelas.push_back(std::move(*glob));
   }
   std::vector<shell::ContextoAcesso> contextos;
-  if (gerado::CONTEUDO_LOCAL) contextos.emplace_back(shell::ConteudoLocal{});
-  for (auto texto : gerado::URLS_REMOTAS) {
+  if (t.conteudo_local) contextos.emplace_back(shell::ConteudoLocal{});
+  for (auto texto : t.urls_remotas) {
     auto padrao = compilar_padrao_remoto(texto);
-    if (!padrao) tabela_invalida(padrao.error());
+    if (!padrao) return std::unexpected(padrao.error());
     contextos.emplace_back(shell::PadraoRemoto{std::string(texto), std::move(*padrao)});
   }
   std::vector<shell::AcessoComando> saida;
@@ -87,55 +93,99 @@ std::vector<shell::AcessoComando> com_escopo(std::vector<shell::AcessoComando> m
 
 }  // namespace
 
-shell::ConfiguracaoApp montar_configuracao_app(shell::Recursos recursos) {
+TabelasConfiguracao tabelas_geradas() {
+  return TabelasConfiguracao{
+      .nome_produto = gerado::NOME_PRODUTO,
+      .versao = gerado::VERSAO,
+      .identificador = gerado::IDENTIFICADOR,
+      .pasta_frontend = gerado::PASTA_FRONTEND,
+      .icones = gerado::ICONES,
+      .versao_minima_macos = gerado::VERSAO_MINIMA_MACOS,
+      .runtime_endurecido = gerado::RUNTIME_ENDURECIDO,
+      .dmg_largura = gerado::DMG_LARGURA,
+      .dmg_altura = gerado::DMG_ALTURA,
+      .dmg_app_x = gerado::DMG_APP_X,
+      .dmg_app_y = gerado::DMG_APP_Y,
+      .dmg_aplicacoes_x = gerado::DMG_APLICACOES_X,
+      .dmg_aplicacoes_y = gerado::DMG_APLICACOES_Y,
+      .plugins = gerado::PLUGINS,
+      .autores = gerado::AUTORES,
+      .descricao = gerado::DESCRICAO,
+      .nome_pacote = gerado::NOME_PACOTE,
+      .manifestos = gerado::MANIFESTOS,
+      .janelas = gerado::JANELAS,
+      .urls_remotas = gerado::URLS_REMOTAS,
+      .conteudo_local = gerado::CONTEUDO_LOCAL,
+      .comandos_admitidos = gerado::COMANDOS_ADMITIDOS,
+      .comandos_negados = gerado::COMANDOS_NEGADOS,
+      .escopos = gerado::ESCOPOS,
+  };
+}
+
+Resultado<shell::ConfiguracaoApp> montar_configuracao(const TabelasConfiguracao& t,
+                                                      shell::Recursos recursos) {
   shell::ConfiguracaoApp c;
   // 1. Identity.
-  c.nome_produto = std::string(gerado::NOME_PRODUTO);
-  c.versao = std::string(gerado::VERSAO);
-  c.identificador = std::string(gerado::IDENTIFICADOR);
+  c.nome_produto = std::string(t.nome_produto);
+  c.versao = std::string(t.versao);
+  c.identificador = std::string(t.identificador);
   // 2. Application settings stay at the shell's defaults; the frontend directory.
-  c.pasta_frontend = std::string(gerado::PASTA_FRONTEND);
+  c.pasta_frontend = std::string(t.pasta_frontend);
   // 3. Bundle settings.
-  c.ajustes_pacote.icones = textos(gerado::ICONES);
-  c.ajustes_pacote.versao_minima_macos = std::string(gerado::VERSAO_MINIMA_MACOS);
-  c.ajustes_pacote.runtime_endurecido = gerado::RUNTIME_ENDURECIDO;
-  c.ajustes_pacote.dmg.janela_largura = static_cast<std::uint32_t>(gerado::DMG_LARGURA);
-  c.ajustes_pacote.dmg.janela_altura = static_cast<std::uint32_t>(gerado::DMG_ALTURA);
-  c.ajustes_pacote.dmg.app_x = static_cast<std::int32_t>(gerado::DMG_APP_X);
-  c.ajustes_pacote.dmg.app_y = static_cast<std::int32_t>(gerado::DMG_APP_Y);
-  c.ajustes_pacote.dmg.aplicacoes_x = static_cast<std::int32_t>(gerado::DMG_APLICACOES_X);
-  c.ajustes_pacote.dmg.aplicacoes_y = static_cast<std::int32_t>(gerado::DMG_APLICACOES_Y);
+  c.ajustes_pacote.icones = textos(t.icones);
+  c.ajustes_pacote.versao_minima_macos = std::string(t.versao_minima_macos);
+  c.ajustes_pacote.runtime_endurecido = t.runtime_endurecido;
+  c.ajustes_pacote.dmg.janela_largura = static_cast<std::uint32_t>(t.dmg_largura);
+  c.ajustes_pacote.dmg.janela_altura = static_cast<std::uint32_t>(t.dmg_altura);
+  c.ajustes_pacote.dmg.app_x = static_cast<std::int32_t>(t.dmg_app_x);
+  c.ajustes_pacote.dmg.app_y = static_cast<std::int32_t>(t.dmg_app_y);
+  c.ajustes_pacote.dmg.aplicacoes_x = static_cast<std::int32_t>(t.dmg_aplicacoes_x);
+  c.ajustes_pacote.dmg.aplicacoes_y = static_cast<std::int32_t>(t.dmg_aplicacoes_y);
   // 4. Plug-in settings (the update plug-in's "endpoints" and "pubkey").
-  for (const auto& plugin : gerado::PLUGINS)
-    c.ajustes_plugins.emplace(std::string(plugin.nome), json(plugin.ajustes));
+  for (const auto& plugin : t.plugins) {
+    auto ajustes = json(plugin.ajustes);
+    if (!ajustes) return std::unexpected(ajustes.error());
+    c.ajustes_plugins.emplace(std::string(plugin.nome), std::move(*ajustes));
+  }
   // 5. The caller's assets.
   c.recursos = std::move(recursos);
   // 6. Package information, with the version parsed.
-  auto versao = plataforma::semver::Version::parse(gerado::VERSAO);
-  if (!versao) tabela_invalida(versao.error());
-  c.info_pacote = shell::InfoPacote{std::string(gerado::NOME_PRODUTO), std::move(*versao),
-                                    std::string(gerado::AUTORES), std::string(gerado::DESCRICAO),
-                                    std::string(gerado::NOME_PACOTE)};
+  auto versao = plataforma::semver::Version::parse(t.versao);
+  if (!versao)
+    return std::unexpected("bad version \"" + std::string(t.versao) + "\": " + versao.error());
+  c.info_pacote =
+      shell::InfoPacote{std::string(t.nome_produto), std::move(*versao), std::string(t.autores),
+                        std::string(t.descricao), std::string(t.nome_pacote)};
   // 7. The permission catalogue, manifest by manifest.
-  for (const auto& d : gerado::MANIFESTOS)
-    c.catalogo_permissoes.emplace(std::string(d.chave), manifesto(d));
+  for (const auto& d : t.manifestos) {
+    auto m = manifesto(d);
+    if (!m) return std::unexpected(m.error());
+    c.catalogo_permissoes.emplace(std::string(d.chave), std::move(*m));
+  }
   // 8. The command table.
-  const auto modelo = acessos();
-  for (const auto& comando : gerado::COMANDOS_ADMITIDOS)
+  const auto modelo = acessos(t);
+  if (!modelo) return std::unexpected(modelo.error());
+  for (const auto& comando : t.comandos_admitidos)
     c.tabela_comandos.comandos_admitidos.emplace(std::string(comando.nome),
-                                                 com_escopo(modelo, comando.escopo));
-  for (const auto& comando : gerado::COMANDOS_NEGADOS)
+                                                 com_escopo(*modelo, comando.escopo));
+  for (const auto& comando : t.comandos_negados)
     c.tabela_comandos.comandos_negados.emplace(std::string(comando.nome),
-                                               com_escopo(modelo, comando.escopo));
-  for (const auto& escopo : gerado::ESCOPOS) {
+                                               com_escopo(*modelo, comando.escopo));
+  for (const auto& escopo : t.escopos) {
+    auto listas = escopo_de(escopo.permitidos, escopo.negados);
+    if (!listas) return std::unexpected(listas.error());
     c.tabela_comandos.escopos_comando.emplace(
         escopo.numero,
-        shell::EscopoComando{lista_json(escopo.permitidos).value_or(std::vector<Json>{}),
-                             lista_json(escopo.negados).value_or(std::vector<Json>{})});
+        shell::EscopoComando{std::move(listas->permitidos).value_or(std::vector<Json>{}),
+                             std::move(listas->negados).value_or(std::vector<Json>{})});
   }
   // 9. The window icon, referenced where it is stored.
   c.icone_janela = shell::Imagem{32, 32, std::span<const std::uint8_t>(ICONE_JANELA_RGBA)};
   return c;
+}
+
+Resultado<shell::ConfiguracaoApp> montar_configuracao_app(shell::Recursos recursos) {
+  return montar_configuracao(tabelas_geradas(), std::move(recursos));
 }
 
 }  // namespace vantri::config

@@ -44,4 +44,32 @@ struct DescritorPlugin {
   std::string_view ajustes;  // JSON object text
 };
 
+// Every table the record is built from, as the generator wrote them for this build.
+struct TabelasConfiguracao {
+  std::string_view nome_produto;
+  std::string_view versao;
+  std::string_view identificador;
+  std::string_view pasta_frontend;
+  Textos icones;
+  std::string_view versao_minima_macos;
+  bool runtime_endurecido;
+  long long dmg_largura;
+  long long dmg_altura;
+  long long dmg_app_x;
+  long long dmg_app_y;
+  long long dmg_aplicacoes_x;
+  long long dmg_aplicacoes_y;
+  std::span<const DescritorPlugin> plugins;
+  std::string_view autores;
+  std::string_view descricao;
+  std::string_view nome_pacote;
+  std::span<const DescritorManifesto> manifestos;
+  Textos janelas;
+  Textos urls_remotas;
+  bool conteudo_local;
+  std::span<const DescritorComando> comandos_admitidos;
+  std::span<const DescritorComando> comandos_negados;
+  std::span<const DescritorEscopo> escopos;
+};
+
 }  // namespace vantri::config

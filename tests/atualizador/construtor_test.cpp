@@ -35,8 +35,8 @@ TEST(Construtor, FilledEndpointHasTheFiveSegments) {
 }
 
 TEST(Construtor, TheCompiledInSettingsBuildAnUpdater) {
-  auto atualizador = montar_atualizador(
-      preparar_atualizador(config::montar_configuracao_app(config::recursos_embutidos()), {}));
+  auto atualizador = montar_atualizador(preparar_atualizador(
+      config::montar_configuracao_app(config::recursos_embutidos()).value(), {}));
   ASSERT_TRUE(atualizador) << atualizador.error().mensagem;
   ASSERT_EQ(atualizador->endpoints().size(), 1u);
   EXPECT_EQ(atualizador->endpoints()[0].scheme(), "https");

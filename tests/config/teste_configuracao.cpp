@@ -18,7 +18,8 @@ using plataforma::shell::ConteudoLocal;
 using plataforma::shell::PadraoRemoto;
 
 const ConfiguracaoApp& registro() {
-  static const ConfiguracaoApp c = config::montar_configuracao_app(config::recursos_embutidos());
+  static const ConfiguracaoApp c =
+      config::montar_configuracao_app(config::recursos_embutidos()).value();
   return c;
 }
 

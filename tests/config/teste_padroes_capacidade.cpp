@@ -20,7 +20,7 @@ const std::string V(config::DOMINIO_VERIFICACAO);
 
 // True when one of the remote patterns of `comando` matches `endereco`.
 bool admitido(const std::string& endereco, const std::string& comando = "cofre_bio_avaliar") {
-  static const auto c = config::montar_configuracao_app(config::recursos_embutidos());
+  static const auto c = config::montar_configuracao_app(config::recursos_embutidos()).value();
   const auto url = Url::parse(endereco);
   EXPECT_TRUE(url.has_value()) << endereco;
   if (!url) return false;

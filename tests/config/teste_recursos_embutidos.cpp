@@ -84,15 +84,15 @@ TEST(PaginaEmbutida, IsTheOnlyAssetAndDecompressesToTheCommittedPage) {
 
 TEST(PaginaEmbutida, RecordRefersToTheStoredBytesWithoutCopying) {
   const auto a = config::recursos_embutidos();
-  const auto c = config::montar_configuracao_app(config::recursos_embutidos());
+  const auto c = config::montar_configuracao_app(config::recursos_embutidos()).value();
   EXPECT_EQ(c.recursos.entradas.at("/index.html").brotli.data(),
             a.entradas.at("/index.html").brotli.data());
-  const auto d = config::montar_configuracao_app(config::recursos_embutidos());
+  const auto d = config::montar_configuracao_app(config::recursos_embutidos()).value();
   EXPECT_EQ(c.icone_janela.rgba.data(), d.icone_janela.rgba.data());
 }
 
 TEST(IconeJanela, IsA32By32DarkSquareWithTransparentBorderAndWarmMarks) {
-  const auto c = config::montar_configuracao_app(config::recursos_embutidos());
+  const auto c = config::montar_configuracao_app(config::recursos_embutidos()).value();
   const auto& icone = c.icone_janela;
   EXPECT_EQ(icone.largura, 32u);
   EXPECT_EQ(icone.altura, 32u);
@@ -118,7 +118,7 @@ TEST(IconeJanela, IsA32By32DarkSquareWithTransparentBorderAndWarmMarks) {
 }
 
 TEST(ArquivosIcone, CommittedFilesMatchTheDrawing) {
-  const auto c = config::montar_configuracao_app(config::recursos_embutidos());
+  const auto c = config::montar_configuracao_app(config::recursos_embutidos()).value();
   const auto png32 = ler_png(ler(fonte("icons/32x32.png")));
   ASSERT_TRUE(png32.has_value());
   EXPECT_EQ(png32->largura, 32u);
