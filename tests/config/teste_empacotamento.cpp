@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+
+#include "config/configuracao.hpp"
 
 namespace {
 
@@ -42,6 +46,7 @@ TEST(Empacotamento, InstallsDesktopEntryMetainfoAndIcons) {
   ASSERT_EQ(status, 0) << saida;
   const auto share = prefixo / "share";
   const auto desktop = ler(share / "applications/ai.vantri.desktop.desktop");
+  ASSERT_FALSE(desktop.empty());
   for (const char* linha : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Vantri\n",
                             "\nExec=vantri\n", "\nIcon=ai.vantri.desktop\n"})
     EXPECT_NE(desktop.find(linha), std::string::npos) << linha;
@@ -54,6 +59,30 @@ TEST(Empacotamento, InstallsDesktopEntryMetainfoAndIcons) {
       rodar("appstreamcli validate --no-net '" + metainfo.string() + "'");
   EXPECT_EQ(valido, 0) << relatorio;
   fs::remove_all(prefixo);
+}
+
+// The value of `chave` in the entry's [Desktop Entry] group, if it is there.
+std::optional<std::string> valor_entrada(const std::string& entrada, const std::string& chave) {
+  std::istringstream linhas(entrada);
+  std::string linha;
+  bool no_grupo = false;
+  while (std::getline(linhas, linha)) {
+    if (linha.starts_with("[")) no_grupo = linha == "[Desktop Entry]";
+    if (no_grupo && linha.starts_with(chave + "=")) return linha.substr(chave.size() + 1);
+  }
+  return std::nullopt;
+}
+
+// On X11 the desktop ties a window to its launcher by the window's class, which is the program's
+// name that the shell sets from the application identifier. The entry must name the same class
+// (or, without StartupWMClass, be named after it).
+TEST(Empacotamento, DesktopEntryNamesTheWindowClass) {
+  const auto configuracao = vantri::config::montar_configuracao_app({}).value();
+  const std::string classe = configuracao.identificador;
+  const auto entrada = fonte("packaging/linux/" + classe + ".desktop");
+  ASSERT_TRUE(fs::is_regular_file(entrada)) << entrada;
+  const auto classe_entrada = valor_entrada(ler(entrada), "StartupWMClass");
+  EXPECT_EQ(classe_entrada.value_or(classe), classe);
 }
 
 TEST(Empacotamento, MacosPropertyListAndEntitlements) {
