@@ -137,12 +137,12 @@ void instalar_menu_padrao(GtkApplication* aplicacao, std::string_view nome_produ
   gtk_application_set_menubar(aplicacao, G_MENU_MODEL(barra));
   g_object_unref(barra);
 
+  // Only the desktop's and the browsers' own keys. Hide and Minimize keep no shortcut: Ctrl+H and
+  // Ctrl+M belong to the page (the window manager has its own keys for both).
   const struct {
     const char* acao;
     const char* teclas[2];
   } atalhos[] = {{"app.quit", {"<Control>q", nullptr}},
-                 {"app.hide", {"<Control>h", nullptr}},
-                 {"app.minimize", {"<Control>m", nullptr}},
                  {"app.close", {"<Control>w", nullptr}},
                  {"app.fullscreen", {"F11", nullptr}}};
   for (const auto& atalho : atalhos) {
