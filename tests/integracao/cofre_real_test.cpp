@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <functional>
 #include <future>
 
 #include "cofre_bio/operacoes.hpp"
@@ -24,12 +25,13 @@ class Chaveiro : public ::testing::Environment {
     setenv("DBUS_SESSION_BUS_ADDRESS", servicos_->endereco().c_str(), 1);
   }
   void TearDown() override { servicos_.reset(); }
+  ChaveiroReal& servicos() { return *servicos_; }
 
  private:
   std::unique_ptr<ChaveiroReal> servicos_;
 };
 
-const auto* const kAmbiente = ::testing::AddGlobalTestEnvironment(new Chaveiro);
+auto* const kAmbiente = static_cast<Chaveiro*>(::testing::AddGlobalTestEnvironment(new Chaveiro));
 
 class CofreReal : public ::testing::Test {
  protected:
@@ -161,6 +163,46 @@ TEST_F(CofreReal, CancelarNoPromptMantemACredencial) {
   auto aberto = desbloquear(id, "dedo-1");
   ASSERT_TRUE(aberto);
   EXPECT_TRUE((*aberto)["segredo"].is_string());
+}
+
+// A keyring that is not running, or stops answering, says nothing about the item: the page gets
+// the error of a failed read, nothing is erased, and once the keyring is back the same secret
+// comes out.
+TEST_F(CofreReal, ChaveiroForaDoArNaoCustaACredencial) {
+  iniciar();
+  ASSERT_TRUE(fprintd_->cadastrar("right-index-finger", "dedo-1"));
+  auto registro = registrar("dedo-1");
+  ASSERT_TRUE(registro) << registro.error().dump();
+  const std::string id = (*registro)["credId"];
+  const std::string segredo = (*registro)["segredo"];
+  const auto estado = base_.caminho() / "cofre-bio" / (id + ".estado");
+
+  ChaveiroReal& chaveiro = kAmbiente->servicos();
+  const struct {
+    const char* nome;
+    std::function<void()> derrubar;
+    std::function<void()> reerguer;
+    const char* mensagem;
+  } casos[] = {
+      {"parado", [&] { chaveiro.parar_daemon(); }, [&] { chaveiro.iniciar_daemon(); },
+       "não consegui ler o segredo (-25291)"},
+      {"suspenso", [&] { chaveiro.pausar_daemon(); }, [&] { chaveiro.retomar_daemon(); },
+       "não consegui ler o segredo (-2070)"},
+  };
+  for (const auto& caso : casos) {
+    caso.derrubar();
+    const int prompts = prompt_->mostrados();
+    auto fora = desbloquear(id, "");
+    caso.reerguer();
+    ASSERT_FALSE(fora) << caso.nome << ": " << fora->dump();
+    EXPECT_EQ(fora.error(), (Json{{"code", "erro"}, {"message", caso.mensagem}})) << caso.nome;
+    EXPECT_EQ(prompt_->mostrados(), prompts) << caso.nome << ": no prompt for a keyring away";
+    EXPECT_TRUE(std::filesystem::exists(estado)) << caso.nome;
+
+    auto de_volta = desbloquear(id, "dedo-1");
+    ASSERT_TRUE(de_volta) << caso.nome << ": " << de_volta.error().dump();
+    EXPECT_EQ(*de_volta, (Json{{"segredo", segredo}})) << caso.nome;
+  }
 }
 
 }  // namespace

@@ -47,7 +47,11 @@ Barramento::Barramento(const std::filesystem::path& dir, const std::string& tipo
 
 ChaveiroReal::ChaveiroReal(bool com_daemon) {
   barramento_ = std::make_unique<Barramento>(dir_.caminho(), "session");
-  if (!com_daemon) return;
+  if (com_daemon) iniciar_daemon();
+}
+
+void ChaveiroReal::iniciar_daemon() {
+  daemon_.reset();
   const auto casa = dir_.caminho() / "home";
   const auto execucao = dir_.caminho() / "run";
   std::filesystem::create_directories(casa);
@@ -74,6 +78,8 @@ bool ChaveiroReal::trancar() const {
 }
 
 void ChaveiroReal::pausar_daemon() { daemon_->sinalizar(SIGSTOP); }
+
+void ChaveiroReal::retomar_daemon() { daemon_->sinalizar(SIGCONT); }
 
 void ChaveiroReal::parar_daemon() { daemon_->encerrar(); }
 

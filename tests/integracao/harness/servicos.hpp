@@ -28,9 +28,11 @@ class ChaveiroReal {
  public:
   explicit ChaveiroReal(bool com_daemon = true);
   const std::string& endereco() const { return barramento_->endereco(); }
-  bool trancar() const;  // locks the default collection through the Secret Service
-  void pausar_daemon();  // SIGSTOP: the daemon stays on the bus and answers nothing
-  void parar_daemon();   // the daemon ends and leaves the bus
+  bool trancar() const;   // locks the default collection through the Secret Service
+  void pausar_daemon();   // SIGSTOP: the daemon stays on the bus and answers nothing
+  void retomar_daemon();  // SIGCONT: it answers again
+  void parar_daemon();    // the daemon ends and leaves the bus
+  void iniciar_daemon();  // starts it (again), on the same keyring files, and unlocks them
 
  private:
   DiretorioTemporario dir_;

@@ -76,7 +76,7 @@ class SessaoSecret::Prazo {
 
 namespace {
 
-OSStatus status_de(const GError* e) {
+OSStatus traduzir(const GError* e) {
   if (g_error_matches(e, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
       g_error_matches(e, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
       g_error_matches(e, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
@@ -93,6 +93,16 @@ OSStatus status_de(const GError* e) {
   // Connecting to the bus itself failed (no bus at this address, no address at all).
   if (e->domain == G_IO_ERROR) return kIndisponivel;
   return kComponenteInterno;
+}
+
+// The status of a failed call. When the service is gone from the bus, libsecret's shared service
+// object still speaks to the daemon that left, and would keep failing after a new one starts: it is
+// dropped here, so the next operation connects afresh. (libsecret drops it by itself only when its
+// name watch runs, which needs a main loop on the context where the object was first made.)
+OSStatus status_de(const GError* e) {
+  const OSStatus status = traduzir(e);
+  if (status == kIndisponivel) secret_service_disconnect();
+  return status;
 }
 
 // kSucesso when the default collection exists and is unlocked. Stores never meet an unlock
