@@ -9,6 +9,7 @@ keyring's items. Everything stops on exit, also when the test fails.
 
 import os
 import secrets
+import signal
 import socket
 import subprocess
 import threading
@@ -70,6 +71,7 @@ class ServicosCofre:
         self._cond = threading.Condition()
         self._vigia = None
         self._conexao_chaveiro = None
+        self._daemon_chaveiro = None
         self._senha = secrets.token_urlsafe(16)  # fresh per run: unlocks the login collection
 
     # ---- start and stop -------------------------------------------------------------------
@@ -130,10 +132,12 @@ class ServicosCofre:
 
     def _chaveiro(self):
         # A non-empty password: an empty one makes no login collection.
-        self._iniciar("gnome-keyring", ["gnome-keyring-daemon", "--foreground", "--unlock",
-                                        "--components=secrets"], self.amb.env, entrada=self._senha)
+        self._daemon_chaveiro = self._iniciar(
+            "gnome-keyring", ["gnome-keyring-daemon", "--foreground", "--unlock",
+                              "--components=secrets"], self.amb.env, entrada=self._senha)
         self._esperar_nome(self.amb.endereco_bus, SEGREDOS, "gnome-keyring-daemon")
-        self._conexao_chaveiro = conectar(self.amb.endereco_bus)
+        if not self._conexao_chaveiro:
+            self._conexao_chaveiro = conectar(self.amb.endereco_bus)
 
     def _sistema(self):
         soquete = self.dir / "system-bus"
@@ -307,6 +311,22 @@ class ServicosCofre:
         """Whether the keyring holds the credential's item, locked or not."""
         desbloqueados, trancados = self._buscar(cred_id)
         return bool(desbloqueados or trancados)
+
+    def parar_chaveiro(self):
+        """The keyring daemon ends and leaves the bus."""
+        self._daemon_chaveiro.terminate()
+        self._daemon_chaveiro.wait(10)
+
+    def iniciar_chaveiro(self):
+        """Starts the keyring daemon again on the same files, unlocked with the same password."""
+        self._chaveiro()
+
+    def pausar_chaveiro(self):
+        """SIGSTOP: the daemon stays on the bus and answers nothing."""
+        self._daemon_chaveiro.send_signal(signal.SIGSTOP)
+
+    def retomar_chaveiro(self):
+        self._daemon_chaveiro.send_signal(signal.SIGCONT)
 
     def trancar_chaveiro(self):
         self._segredos("Lock", GLib.Variant("(ao)", ([COLECAO],)))

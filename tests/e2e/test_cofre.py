@@ -177,6 +177,25 @@ class Cofre(unittest.TestCase):
             f = fase(amb, "chaveiro_destrancado")
             self.assertEqual(f["desbloqueio"], {"ok": {"segredo": registro["segredo"]}})
 
+            # A keyring that is not running, or stops answering, says nothing about the item: the
+            # page gets the error of a failed read, nothing is erased, and once the keyring is back
+            # the same secret comes out.
+            casos = (("parado", srv.parar_chaveiro, "de_volta", srv.iniciar_chaveiro, -25291),
+                     ("suspenso", srv.pausar_chaveiro, "retomado", srv.retomar_chaveiro, -2070))
+            for fora, derrubar, volta, reerguer, status in casos:
+                with self.subTest(fora):
+                    derrubar()
+                    sinais.dar(fora)
+                    g = fase(amb, "chaveiro_" + fora)
+                    reerguer()
+                    self.assertEqual(g["desbloqueio"], {"erro": {
+                        "code": "erro", "message": f"não consegui ler o segredo ({status})"}})
+                    self.assertEqual(len(arquivos_estado(amb, registro["credId"])), 1)
+                    self.assertTrue(srv.existe_item(registro["credId"]))
+                    sinais.dar(volta)
+                    h = fase(amb, "chaveiro_" + volta)
+                    self.assertEqual(h["desbloqueio"], {"ok": {"segredo": registro["segredo"]}})
+
 
 class SemLeitor(unittest.TestCase):
     def test_sem_leitor_nada_e_oferecido(self):
