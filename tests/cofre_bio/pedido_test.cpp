@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
 #include "plataforma/shell/chamada_pagina.hpp"
 
 namespace vantri::cofre_bio {
@@ -78,6 +83,22 @@ TEST(LerPedido, TextosDeErro) {
     EXPECT_EQ(pedido.error(),
               std::string("invalid args `args` for command `cofre_bio_avaliar`: ") + caso.texto)
         << caso.args_json;
+  }
+}
+
+// Any finite float, across every exponent: plain decimal digits that read back as the same value.
+TEST(LerPedido, NumeroDeVirgulaVoltaAoMesmoValor) {
+  std::mt19937_64 gerador(12);
+  for (int i = 0; i < 20000; ++i) {
+    const double valor = std::bit_cast<double>(gerador());
+    if (!std::isfinite(valor)) continue;
+    const std::string texto = descrever_valor(Json(valor));
+    ASSERT_TRUE(texto.starts_with("floating point `") && texto.ends_with("`")) << texto;
+    const std::string numero = texto.substr(16, texto.size() - 17);
+    ASSERT_EQ(numero.find_first_not_of("-0123456789."), std::string::npos) << numero;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(std::strtod(numero.c_str(), nullptr)),
+              std::bit_cast<std::uint64_t>(valor))
+        << numero;
   }
 }
 
