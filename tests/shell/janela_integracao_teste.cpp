@@ -1,6 +1,7 @@
 // Windows of the real shell under Xvfb, on pages of a local HTTP server: the attributes and user
 // agent the program asks for, the navigation policy for every frame, no second window, downloads
-// with the handler's destination, and a setup hook whose failure ends the run with status 101.
+// with the handler's destination (none from a frame without a person's click), and a setup hook
+// whose failure ends the run with status 101.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -180,12 +181,14 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
   std::mutex mutex;
   std::vector<std::string> navegacoes;
   std::vector<shell::DownloadConcluido> concluidos;
+  std::vector<std::string> solicitados;
   std::size_t janelas = 0;
+  int voltas_depois = 0;
   Sonda sonda;
   shell::ConstrutorApp construtor;
   construtor.gancho_configuracao([&](shell::ControleApp app) -> std::expected<void, std::string> {
     auto atributos = janela_remota(servidor.base() + "/");
-    atributos.ao_navegar = [&](const plataforma::url::Url& url) {
+    atributos.ao_navegar = [&](const plataforma::url::Url& url, const shell::OrigemNavegacao&) {
       std::lock_guard lock(mutex);
       navegacoes.emplace_back(url.pathname());
       return url.pathname() != "/bloqueado";
@@ -193,8 +196,9 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
     atributos.ao_baixar = [&](const shell::Webview& webview, shell::EventoDownload& evento) {
       EXPECT_EQ(webview.rotulo, "main");
       if (auto* pedido = std::get_if<shell::DownloadSolicitado>(&evento)) {
-        if (pedido->url.pathname() == "/anexo.bin") {
-          pedido->destino = pedido->destino.parent_path() / "renomeado.bin";
+        solicitados.emplace_back(pedido->url.pathname());
+        if (pedido->url.pathname() == "/dados.xyz") {
+          pedido->destino = pedido->destino.parent_path() / "renomeado.xyz";
         }
       } else {
         concluidos.push_back(std::get<shell::DownloadConcluido>(evento));
@@ -205,7 +209,11 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
     sonda.verificar = [&, app] {
       std::set<std::string> vistos;
       for (const auto& c : concluidos) vistos.insert(std::string(c.url.pathname()));
-      if (vistos.size() < 3) return false;
+      if (vistos.size() < 2) return false;
+      // The frame's attachment was served; had it become a download, it would be reported by now.
+      bool anexo_servido = false;
+      for (const auto& p : servidor.pedidos()) anexo_servido |= p.caminho == "/anexo.bin";
+      if (!anexo_servido || ++voltas_depois < 20) return false;
       janelas = janelas_do_app().size();
       app.sair(0);
       return true;
@@ -235,21 +243,20 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
 
   std::map<std::string, shell::DownloadConcluido*> por_caminho;
   for (auto& c : concluidos) por_caminho[std::string(c.url.pathname())] = &c;
-  ASSERT_TRUE(por_caminho.contains("/anexo.bin"));
+  // A frame's attachment that no person clicked is never downloaded.
+  EXPECT_FALSE(por_caminho.contains("/anexo.bin"));
+  EXPECT_EQ(std::find(solicitados.begin(), solicitados.end(), "/anexo.bin"), solicitados.end());
+  EXPECT_FALSE(std::filesystem::exists(downloads / "anexo.bin"));
   ASSERT_TRUE(por_caminho.contains("/dados.xyz"));
   ASSERT_TRUE(por_caminho.contains("/baixar.txt"));
   auto ler = [](const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   };
-  const auto* anexo = por_caminho["/anexo.bin"];
-  EXPECT_TRUE(anexo->sucesso);
-  EXPECT_EQ(anexo->caminho, downloads / "renomeado.bin");
-  EXPECT_EQ(ler(downloads / "renomeado.bin"), conteudo_anexo);
   const auto* dados = por_caminho["/dados.xyz"];
   EXPECT_TRUE(dados->sucesso);
-  ASSERT_TRUE(dados->caminho.has_value());
-  EXPECT_EQ(ler(*dados->caminho), conteudo_dados);
+  EXPECT_EQ(dados->caminho, downloads / "renomeado.xyz");
+  EXPECT_EQ(ler(downloads / "renomeado.xyz"), conteudo_dados);
 }
 
 TEST_F(JanelaIntegracao, FalhaDoGanchoTerminaComStatus101) {
