@@ -99,12 +99,20 @@ class Entregas(unittest.TestCase):
             self.assertFalse(any("fora.example" in p.cabecalhos.get("Host", "")
                                  for p in amb.servidor.pedidos))
 
-    def test_o_clique_de_uma_pessoa_no_quadro_entrega(self):
+    def test_o_clique_de_uma_pessoa_no_quadro_entrega_e_baixa(self):
         with Ambiente() as amb:
             desktop = Desktop(amb)
+            downloads = amb.home / "Downloads"
+            amb.servidor.rota("/anexo", lambda h: (200, {
+                "Content-Type": "application/pdf",
+                "Content-Disposition": 'attachment; filename="fatura.pdf"'}, b"%PDF-fatura"))
+            # Three links, each a third of the frame's height: another site, an attachment, and
+            # a data: link with a download attribute.
             amb.servidor.pagina("/quadro-provedor", CABECA + """
-<style>html,body{margin:0;height:100%}a{display:block;width:100%;height:100%}</style>
+<style>html,body{margin:0;height:100%}a{display:block;height:33%}</style>
 <a href="https://fora.example/clicado">fora</a>
+<a href="/anexo">anexo</a>
+<a href="data:text/plain;base64,b2k=" download="nota.txt">nota</a>
 <script>relatar({pagina: "quadro"});</script>""")
             amb.servidor.pagina("/app", CABECA + QUADRO_INTEIRO)
             amb.iniciar_app()
@@ -112,9 +120,24 @@ class Entregas(unittest.TestCase):
             amb.servidor.esperar_resultados(1)
             geometria = dict(c.split("=", 1) for c in amb.x(
                 "xdotool", "getwindowgeometry", "--shell", janela).split())
-            amb.x("xdotool", "mousemove", "--window", janela, str(int(geometria["WIDTH"]) // 2),
-                  str(int(geometria["HEIGHT"]) // 2), "click", "1")
+            largura, altura = int(geometria["WIDTH"]), int(geometria["HEIGHT"])
+
+            def clicar(fracao):
+                # The menu bar takes the window's top, so aim at the middle of each third.
+                amb.x("xdotool", "mousemove", "--window", janela, str(largura // 2),
+                      str(int(altura * fracao)), "click", "1")
+
+            clicar(0.25)
             self.assertEqual(esperar_linhas(desktop.abertos, 1), ["https://fora.example/clicado"])
+            clicar(0.5)
+            esperar_linhas(desktop.mostrados, 1)
+            clicar(0.85)
+            mostrados = esperar_linhas(desktop.mostrados, 2)
+            self.assertEqual([unquote(m.split("\t")[1]) for m in mostrados],
+                             [f"file://{downloads}/fatura.pdf", f"file://{downloads}/nota.txt"])
+            self.assertEqual((downloads / "fatura.pdf").read_bytes(), b"%PDF-fatura")
+            self.assertEqual((downloads / "nota.txt").read_bytes(), b"oi")
+            self.assertEqual(linhas(desktop.abertos), ["https://fora.example/clicado"])
 
 
 @unittest.skipUnless(GERENCIADOR, "VANTRI_GERENCIADOR_ARQUIVOS_TESTE is not set")
