@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
 
 #include "shell/ambiente_grafico.hpp"
@@ -257,6 +258,69 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
   EXPECT_TRUE(dados->sucesso);
   EXPECT_EQ(dados->caminho, downloads / "renomeado.xyz");
   EXPECT_EQ(ler(downloads / "renomeado.xyz"), conteudo_dados);
+}
+
+// The policy is told a navigation is the main frame's only when the top document's link was
+// clicked; a script's own navigation, and anything a frame does, count as another frame's. No one
+// clicks here, so there is never a gesture.
+TEST_F(JanelaIntegracao, PoliticaSabeQuemPediu) {
+  ServidorHttp servidor({
+      {"/", RotaHttp(R"(<!doctype html><body>
+<a id='link' href='/do-link'>l</a><iframe src='/quadro'></iframe>
+<script>
+  window.onload = () => {
+    document.getElementById('link').click();
+    setTimeout(() => { location.href = '/por-script'; }, 300);
+  };
+</script></body>)")},
+      {"/quadro", RotaHttp(R"(<!doctype html><body>
+<a id='proprio' href='/do-quadro'>q</a><a id='topo' href='/do-quadro-ao-topo' target='_top'>t</a>
+<script>
+  document.getElementById('proprio').click();
+  setTimeout(() => document.getElementById('topo').click(), 100);
+</script></body>)")},
+  });
+  std::map<std::string, shell::OrigemNavegacao> origens;
+  Sonda sonda;
+  shell::ConstrutorApp construtor;
+  construtor.gancho_configuracao([&](shell::ControleApp app) -> std::expected<void, std::string> {
+    auto atributos = janela_remota(servidor.base() + "/");
+    atributos.ao_navegar = [&](const plataforma::url::Url& url,
+                               const shell::OrigemNavegacao& origem) {
+      const std::string caminho(url.pathname());
+      origens.emplace(caminho, origem);
+      return caminho == "/" || caminho == "/quadro";
+    };
+    if (auto r = app.criar_janela_web(std::move(atributos)); !r) return r;
+    sonda.verificar = [&, app] {
+      if (!origens.contains("/por-script") || !origens.contains("/do-quadro")) return false;
+      app.sair(0);
+      return true;
+    };
+    g_timeout_add(50, Sonda::passo, &sonda);
+    return {};
+  });
+  PaginasEmbutidas guardadas;
+  auto status = rodar_com_limite(std::move(construtor),
+                                 configuracao_teste(identificador_unico(), {}, guardadas, {}),
+                                 std::chrono::seconds(60));
+  ASSERT_EQ(status.value_or(-1), 0);
+
+  auto visto = [&](const std::string& caminho) {
+    auto achado = origens.find(caminho);
+    return achado == origens.end()
+               ? std::string("never asked")
+               : std::string(achado->second.quadro_principal ? "main" : "other") +
+                     (achado->second.gesto ? "+gesture" : "");
+  };
+  EXPECT_EQ(visto("/do-link"), "main");
+  EXPECT_EQ(visto("/por-script"), "other");
+  EXPECT_EQ(visto("/do-quadro"), "other");
+  // WebKit may refuse a frame's script the top's navigation before asking; if it asks, the
+  // navigation is not the top document's own.
+  if (origens.contains("/do-quadro-ao-topo")) {
+    EXPECT_EQ(visto("/do-quadro-ao-topo"), "other");
+  }
 }
 
 TEST_F(JanelaIntegracao, FalhaDoGanchoTerminaComStatus101) {

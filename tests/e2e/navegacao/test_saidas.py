@@ -40,8 +40,11 @@ class Entregas(unittest.TestCase):
         with Ambiente() as amb:
             desktop = Desktop(amb)
             # The provider's frame navigates itself, without any click, to handlers' schemes and
-            # to another site, one by one and then in a burst; then tells the page it is done.
+            # to another site, one by one and then in a burst; it clicks its own links by script,
+            # one of them aimed at the top; then it tells the page it is done.
             amb.servidor.pagina("/quadro-provedor", CABECA + f"""
+<a id="proprio" href="https://fora.example/link-do-quadro">a</a>
+<a id="topo" href="https://fora.example/link-para-o-topo" target="_top">b</a>
 <script>
   {PAUSA}
   (async () => {{
@@ -49,6 +52,10 @@ class Entregas(unittest.TestCase):
                        "https://fora.example/do-quadro", "tel:+5511999990000",
                        "{ESQUEMA_INVENTADO}:do-quadro"]) {{
       location.href = url;
+      await pausa(300);
+    }}
+    for (const id of ["proprio", "topo"]) {{
+      document.getElementById(id).click();
       await pausa(300);
     }}
     for (let i = 0; i < 5; i++) {{
