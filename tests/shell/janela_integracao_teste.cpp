@@ -60,6 +60,14 @@ struct Sonda {
   }
 };
 
+// Runs the application `construtor` sets up, with a fresh test configuration, for at most 60 s.
+std::expected<int, std::string> rodar_janela(shell::ConstrutorApp construtor) {
+  PaginasEmbutidas guardadas;
+  return rodar_com_limite(std::move(construtor),
+                          configuracao_teste(identificador_unico(), {}, guardadas, {}),
+                          std::chrono::seconds(60));
+}
+
 shell::AtributosJanela janela_remota(const std::string& url) {
   auto atributos = janela_local("main", "/");
   atributos.conteudo = shell::PaginaExterna{*plataforma::url::Url::parse(url)};
@@ -222,11 +230,7 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
     g_timeout_add(50, Sonda::passo, &sonda);
     return {};
   });
-  PaginasEmbutidas guardadas;
-  auto status = rodar_com_limite(std::move(construtor),
-                                 configuracao_teste(identificador_unico(), {}, guardadas, {}),
-                                 std::chrono::seconds(60));
-  ASSERT_EQ(status.value_or(-1), 0);
+  ASSERT_EQ(rodar_janela(std::move(construtor)).value_or(-1), 0);
 
   std::set<std::string> servidos;
   for (const auto& p : servidor.pedidos()) servidos.insert(p.caminho);
@@ -300,11 +304,7 @@ TEST_F(JanelaIntegracao, PoliticaSabeQuemPediu) {
     g_timeout_add(50, Sonda::passo, &sonda);
     return {};
   });
-  PaginasEmbutidas guardadas;
-  auto status = rodar_com_limite(std::move(construtor),
-                                 configuracao_teste(identificador_unico(), {}, guardadas, {}),
-                                 std::chrono::seconds(60));
-  ASSERT_EQ(status.value_or(-1), 0);
+  ASSERT_EQ(rodar_janela(std::move(construtor)).value_or(-1), 0);
 
   auto visto = [&](const std::string& caminho) {
     auto achado = origens.find(caminho);
