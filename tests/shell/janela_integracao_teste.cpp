@@ -265,23 +265,30 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
 }
 
 // The policy is told a navigation is the main frame's only when the top document's link was
-// clicked; a script's own navigation, and anything a frame does, count as another frame's. No one
+// clicked or the server redirected the main frame; a script's own navigation, and anything a
+// frame does, count as another frame's. No one
 // clicks here, so there is never a gesture.
 TEST_F(JanelaIntegracao, PoliticaSabeQuemPediu) {
   ServidorHttp servidor({
       {"/", RotaHttp(R"(<!doctype html><body>
-<a id='link' href='/do-link'>l</a><iframe src='/quadro'></iframe>
+<a id='link' href='/do-link'>l</a><a id='redireciona' href='/redireciona'>r</a>
+<iframe src='/quadro'></iframe>
 <script>
   window.onload = () => {
     document.getElementById('link').click();
     setTimeout(() => { location.href = '/por-script'; }, 300);
+    setTimeout(() => document.getElementById('redireciona').click(), 600);
   };
 </script></body>)")},
+      {"/redireciona", RotaHttp("", "text/plain", {"Location: /redirecionado"}, "302 Found")},
+      {"/do-quadro-redireciona",
+       RotaHttp("", "text/plain", {"Location: /redirecionado-no-quadro"}, "302 Found")},
       {"/quadro", RotaHttp(R"(<!doctype html><body>
 <a id='proprio' href='/do-quadro'>q</a><a id='topo' href='/do-quadro-ao-topo' target='_top'>t</a>
 <script>
   document.getElementById('proprio').click();
   setTimeout(() => document.getElementById('topo').click(), 100);
+  setTimeout(() => { location.href = '/do-quadro-redireciona'; }, 200);
 </script></body>)")},
   });
   std::map<std::string, shell::OrigemNavegacao> origens;
@@ -293,11 +300,14 @@ TEST_F(JanelaIntegracao, PoliticaSabeQuemPediu) {
                                const shell::OrigemNavegacao& origem) {
       const std::string caminho(url.pathname());
       origens.emplace(caminho, origem);
-      return caminho == "/" || caminho == "/quadro";
+      return caminho == "/" || caminho == "/quadro" || caminho.ends_with("redireciona");
     };
     if (auto r = app.criar_janela_web(std::move(atributos)); !r) return r;
     sonda.verificar = [&, app] {
-      if (!origens.contains("/por-script") || !origens.contains("/do-quadro")) return false;
+      for (const char* caminho :
+           {"/por-script", "/do-quadro", "/redirecionado", "/redirecionado-no-quadro"}) {
+        if (!origens.contains(caminho)) return false;
+      }
       app.sair(0);
       return true;
     };
@@ -316,6 +326,9 @@ TEST_F(JanelaIntegracao, PoliticaSabeQuemPediu) {
   EXPECT_EQ(visto("/do-link"), "main");
   EXPECT_EQ(visto("/por-script"), "other");
   EXPECT_EQ(visto("/do-quadro"), "other");
+  // A server's redirect belongs to the frame whose navigation it answers.
+  EXPECT_EQ(visto("/redirecionado"), "main");
+  EXPECT_EQ(visto("/redirecionado-no-quadro"), "other");
   // WebKit may refuse a frame's script the top's navigation before asking; if it asks, the
   // navigation is not the top document's own.
   if (origens.contains("/do-quadro-ao-topo")) {

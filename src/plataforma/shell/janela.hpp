@@ -48,8 +48,9 @@ using EventoDownload = std::variant<DownloadSolicitado, DownloadConcluido>;
 
 // Who asked for a navigation, as far as the shell can tell.
 struct OrigemNavegacao {
-  // The top document asked for it: a click (by a person or by script) on one of its links. A
-  // navigation the shell cannot tie to the top document counts as another frame's.
+  // The main frame's own: a click (by a person or by script) on a link of the top document, or a
+  // server's redirect of the main frame's navigation. A navigation the shell cannot tie to the
+  // main frame counts as another frame's.
   bool quadro_principal = false;
   // A person's click or key press caused it.
   bool gesto = false;

@@ -1,7 +1,8 @@
 // Creates the window and its webview, and answers the webview's navigation questions: the
-// program's policy for every frame's navigation (told whether the top document's link or a
-// person asked for it), nothing for new-window requests, a download for a main-frame response the
-// view cannot show, and no download in another frame without a person's click.
+// program's policy for every frame's navigation (told whether the top document's link, or a
+// redirect of the main frame's navigation, or a person asked for it), nothing for new-window
+// requests, a download for a main-frame response the view cannot show, and no download in another
+// frame without a person's click.
 #include "plataforma/shell/janela_webkit.hpp"
 
 #include <gtk/gtk.h>
@@ -44,7 +45,16 @@ bool esquecer_gesto(EstadoJanela& estado, const char* uri) {
   return true;
 }
 
-void decidir_navegacao(WebKitPolicyDecision* decisao, EstadoJanela& estado) {
+// Asked about a redirect of the main frame, WebKit has already moved the view's address to the
+// redirect's target; a redirect in another frame leaves the view's address alone.
+bool redirecionamento_principal(WebKitWebView* vista, WebKitNavigationAction* acao,
+                                const char* uri) {
+  const char* atual = webkit_web_view_get_uri(vista);
+  return webkit_navigation_action_is_redirect(acao) && uri != nullptr && atual != nullptr &&
+         g_strcmp0(atual, uri) == 0;
+}
+
+void decidir_navegacao(WebKitWebView* vista, WebKitPolicyDecision* decisao, EstadoJanela& estado) {
   WebKitNavigationAction* acao = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decisao));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(acao));
@@ -64,7 +74,8 @@ void decidir_navegacao(WebKitPolicyDecision* decisao, EstadoJanela& estado) {
   }
   auto url = url::Url::parse(uri != nullptr ? uri : "");
   // An address that does not parse goes nowhere: not into the view, not to the system.
-  const OrigemNavegacao origem{principal && *principal == uri, gesto};
+  const OrigemNavegacao origem{
+      (principal && *principal == uri) || redirecionamento_principal(vista, acao, uri), gesto};
   if (!url || (estado.ao_navegar && !estado.ao_navegar(*url, origem))) {
     webkit_policy_decision_ignore(decisao);
     return;
@@ -106,12 +117,12 @@ gboolean decidir_resposta(WebKitPolicyDecision* decisao, EstadoJanela& estado) {
   return TRUE;
 }
 
-gboolean ao_decidir(WebKitWebView*, WebKitPolicyDecision* decisao, WebKitPolicyDecisionType tipo,
-                    gpointer dados) {
+gboolean ao_decidir(WebKitWebView* vista, WebKitPolicyDecision* decisao,
+                    WebKitPolicyDecisionType tipo, gpointer dados) {
   auto& estado = *static_cast<EstadoJanela*>(dados);
   switch (tipo) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-      decidir_navegacao(decisao, estado);
+      decidir_navegacao(vista, decisao, estado);
       return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
       // No second window: the page's own scripts decide what a new-window link does.
