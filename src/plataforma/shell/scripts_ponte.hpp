@@ -17,7 +17,7 @@ inline constexpr std::string_view MANIPULADOR_PONTE = "vantri";  // message hand
 // world makes the channel and hands it to the isolated world once, at the start of the document
 // and before any page script, as the related target of a "vantri:canal" event on the window;
 // whichever of the two scripts runs second completes the hand-over ("vantri:pronto" asks for it
-// again, "vantri:ligado" says it is done).
+// again, "vantri:ligado" says it is done). A call made without a relay is refused at once.
 //
 // Page world. A call event carries "ID CALL_JSON"; an answer event carries "ID ENVELOPE_JSON",
 // where the envelope is {"ok": bool, "valor": value}.
@@ -26,8 +26,12 @@ inline constexpr std::string_view SCRIPT_PAGINA_PONTE = R"JS((() => {
   const pendentes = new Map();
   let proximo = 1;
   const canal = document.createElement('span');
+  let ligado = false;
   const oferecer = () => window.dispatchEvent(new MouseEvent('vantri:canal', { relatedTarget: canal }));
-  canal.addEventListener('vantri:ligado', () => window.removeEventListener('vantri:pronto', oferecer));
+  canal.addEventListener('vantri:ligado', () => {
+    ligado = true;
+    window.removeEventListener('vantri:pronto', oferecer);
+  });
   canal.addEventListener('vantri:resposta', (evento) => {
     const texto = evento.detail;
     if (typeof texto !== 'string') return;
@@ -81,6 +85,12 @@ inline constexpr std::string_view SCRIPT_PAGINA_PONTE = R"JS((() => {
       });
     } catch (e) {
       reject(String((e && e.message) || e));
+      return;
+    }
+    // Both scripts run before any page script: a channel not taken by then never will be, and a
+    // call would never be answered.
+    if (!ligado) {
+      reject('the bridge is not available in this frame');
       return;
     }
     const id = proximo++;

@@ -207,8 +207,9 @@ class PonteDepoisDeDocumentOpen(unittest.TestCase):
     def test_chamadas_em_documentos_reescritos_sao_respondidas(self):
         with Ambiente() as amb:
             # Each document calls once before document.open() and once from the document it
-            # wrote: the service's top page rewrites itself and a frame of its own, and the
-            # provider's frame rewrites itself (its calls are refused, as anywhere else).
+            # wrote: the service's top page rewrites itself, a frame of its own and an empty
+            # frame, and the provider's frame rewrites itself (its calls are refused, as anywhere
+            # else).
             # The written script reports its answer, then tells the top page (which waits for
             # its frames before it rewrites itself, and them with it).
             reescrever = """(doc, pagina) => {
@@ -230,11 +231,11 @@ class PonteDepoisDeDocumentOpen(unittest.TestCase):
 </script>""")
             amb.servidor.pagina("/filho", CABECA + "<p>filho</p>")
             amb.servidor.pagina("/app", CABECA + f"""
-<iframe id="filho" src="/filho"></iframe>
+<iframe id="filho" src="/filho"></iframe><iframe id="branco"></iframe>
 <iframe src="{PROVEDOR}/quadro-provedor"></iframe>
 <script>
   const reescrever = {reescrever};
-  const faltam = new Set(["filho-depois", "provedor-depois"]);
+  const faltam = new Set(["filho-depois", "provedor-depois", "branco-depois"]);
   window.addEventListener("message", (evento) => {{
     faltam.delete(evento.data);
     if (faltam.size === 0) reescrever(document, "servico-depois");
@@ -243,15 +244,18 @@ class PonteDepoisDeDocumentOpen(unittest.TestCase):
     const antes = await chamar("cofre_bio_disponivel", {{}});
     await relatar({{pagina: "servico-antes", antes}});
     reescrever(document.getElementById("filho").contentDocument, "filho-depois");
+    reescrever(document.getElementById("branco").contentDocument, "branco-depois");
   }});
 </script>""")
             amb.iniciar_app()
-            amb.servidor.esperar(lambda s: len(s.resultados) >= 5, 20.0, "five reports")
+            amb.servidor.esperar(lambda s: len(s.resultados) >= 6, 20.0, "six reports")
             r = {x["pagina"]: x for x in amb.servidor.resultados}
             servico = r["servico-antes"]["antes"]
             self.assertEqual(len(servico), 1, servico)  # settled: {ok} or {erro}
             self.assertEqual(r["servico-depois"]["depois"], servico)
             self.assertEqual(r["filho-depois"]["depois"], servico)
+            # A frame without an address of its own takes its writer's.
+            self.assertEqual(r["branco-depois"]["depois"], servico)
             provedor = r["provedor-antes"]["antes"]
             self.assertIn("erro", provedor)
             self.assertEqual(r["provedor-depois"]["depois"], provedor)
