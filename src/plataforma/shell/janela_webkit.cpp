@@ -104,14 +104,15 @@ bool seria_baixado(WebKitResponsePolicyDecision* resposta) {
 // does by itself) only when a person's click led to it; otherwise it is dropped unwritten.
 gboolean decidir_resposta(WebKitPolicyDecision* decisao, EstadoJanela& estado) {
   auto* resposta = WEBKIT_RESPONSE_POLICY_DECISION(decisao);
+  const char* uri =
+      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(resposta));
+  // Any response spends its navigation's gesture, so a frame cannot reuse one the main frame got.
+  const bool com_gesto = uri != nullptr && esquecer_gesto(estado, uri);
   if (webkit_response_policy_decision_is_main_frame_main_resource(resposta)) {
     if (webkit_response_policy_decision_is_mime_type_supported(resposta)) return FALSE;
     webkit_policy_decision_download(decisao);
     return TRUE;
   }
-  const char* uri =
-      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(resposta));
-  const bool com_gesto = uri != nullptr && esquecer_gesto(estado, uri);
   if (com_gesto || !seria_baixado(resposta)) return FALSE;
   webkit_policy_decision_ignore(decisao);
   return TRUE;
