@@ -72,10 +72,10 @@ void decidir_navegacao(WebKitWebView* vista, WebKitPolicyDecision* decisao, Esta
     }
     return;
   }
-  auto url = url::Url::parse(uri != nullptr ? uri : "");
-  // An address that does not parse goes nowhere: not into the view, not to the system.
   const OrigemNavegacao origem{
       (principal && *principal == uri) || redirecionamento_principal(vista, acao, uri), gesto};
+  auto url = url::Url::parse(uri != nullptr ? uri : "");
+  // An address that does not parse goes nowhere: not into the view, not to the system.
   if (!url || (estado.ao_navegar && !estado.ao_navegar(*url, origem))) {
     webkit_policy_decision_ignore(decisao);
     return;
