@@ -8,6 +8,7 @@ by script may reach a handler or the Downloads folder. The desktop is desktop.py
 for ssh, smb and a made-up scheme as well.
 """
 
+import re
 import time
 import unittest
 from urllib.parse import unquote
@@ -95,11 +96,13 @@ class Entregas(unittest.TestCase):
             resultados = {r["pagina"]: r for r in amb.servidor.esperar_resultados(3)}
             # Every navigation of the frame was refused: it is still on its page.
             self.assertEqual(resultados["quadro"]["href"], f"{PROVEDOR}/quadro-provedor")
-            abertos = esperar_linhas(desktop.abertos, 2)
+            esperar_linhas(desktop.abertos, 2)
             time.sleep(1.0)  # anything else would have been launched by now
-            self.assertEqual(sorted(linhas(desktop.abertos)),
-                             ["https://fora.example/rajada-0",
-                              "mailto:alguem@example.com?subject=oi"], abertos)
+            abertos = linhas(desktop.abertos)
+            # One of the burst (which one is WebKit's business), and the mail link.
+            rajada = [a for a in abertos if re.fullmatch(r"https://fora\.example/rajada-\d", a)]
+            self.assertEqual(len(rajada), 1, abertos)
+            self.assertEqual(sorted(abertos), sorted(rajada + ["mailto:alguem@example.com?subject=oi"]))
             # The window kept its page through the mail and the made-up links.
             self.assertEqual(resultados["depois"]["href"], resultados["servico"]["href"])
             self.assertIn("correio", resultados["depois"]["texto"])
