@@ -1,5 +1,6 @@
 // The setup hook: the update task first (so it runs even if the window fails), then the shared
-// download map, the start URL and the main window with its policy and download callbacks.
+// download map, the start URL and the main window with its policy (and the window's own limit on
+// hand-offs) and download callbacks.
 #include "app/configurar_app.hpp"
 
 #include <cstdio>
@@ -37,7 +38,10 @@ std::expected<void, std::string> configurar_app(shell::ControleApp app) {
       .redimensionavel = true,
       .agente_usuario = std::string(AGENTE_USUARIO),
       .ao_navegar =
-          [app](const plataforma::url::Url& destino) { return politica_navegacao(app, destino); },
+          [app, limite = std::make_shared<LimiteEntregas>()](const plataforma::url::Url& destino,
+                                                             const shell::OrigemNavegacao& origem) {
+            return politica_navegacao(app, *limite, destino, origem);
+          },
       .ao_baixar =
           [app, mapa](const shell::Webview& webview, shell::EventoDownload& evento) {
             return tratar_download(app, *mapa, webview, evento);

@@ -1,11 +1,14 @@
-// The navigation policy: the service's and the age-verification provider's hosts stay in the
-// webview; every other address goes to the system's default handler.
+// The navigation policy: the service's and the age-verification provider's hosts, and the
+// webview's own addresses without a host, stay in the webview. Another address is refused; it goes
+// to the system's default handler only when its scheme is one the opener hands over, and only when
+// a person asked for it or the top document did (then at most once a second).
 #include "app/politica_navegacao.hpp"
 
 #include <string>
 #include <string_view>
 
 #include "config/dominios.hpp"
+#include "plataforma/opener/escopo_url.hpp"
 #include "plataforma/opener/opener.hpp"
 
 namespace vantri::app {
@@ -20,18 +23,36 @@ bool no_dominio(std::string_view host, std::string_view dominio) {
          host[host.size() - dominio.size() - 1] == '.';
 }
 
+// The schemes of addresses without a host that the webview shows itself. Any other such address
+// (a mail or phone address, a desktop program's own scheme) would only give an error page.
+bool esquema_da_webview(std::string_view esquema) {
+  return esquema == "about" || esquema == "blob" || esquema == "data" || esquema == "javascript";
+}
+
 }  // namespace
 
-bool politica_navegacao(const plataforma::shell::ControleApp& app,
-                        const plataforma::url::Url& url) {
-  if (!url.has_host()) return true;
-  const auto host = url.hostname();
-  if (no_dominio(host, config::DOMINIO_SERVICO) || no_dominio(host, config::DOMINIO_VERIFICACAO)) {
+bool LimiteEntregas::admitir() {
+  const auto agora = relogio_();
+  if (ultima_ && agora - *ultima_ < INTERVALO) return false;
+  ultima_ = agora;
+  return true;
+}
+
+bool politica_navegacao(const plataforma::shell::ControleApp& app, LimiteEntregas& limite,
+                        const plataforma::url::Url& url,
+                        const plataforma::shell::OrigemNavegacao& origem) {
+  if (!url.has_host()) {
+    if (esquema_da_webview(url.scheme())) return true;
+  } else if (no_dominio(url.hostname(), config::DOMINIO_SERVICO) ||
+             no_dominio(url.hostname(), config::DOMINIO_VERIFICACAO)) {
     return true;
   }
-  // A file URL names something on this machine: a web page must not get it opened by the
-  // desktop's handlers (a downloaded file would be run by its default application).
-  if (url.scheme() == "file") return false;
+  // Other schemes (file, ssh, smb, a desktop program's own) would have the desktop run something
+  // on a web page's word.
+  if (!plataforma::opener::esquema_entregavel(url.scheme())) return false;
+  // A frame of another site, or a script alone, must not open handlers: a person's gesture goes
+  // through always, the top document's own links at a bounded rate, anything else not at all.
+  if (!origem.gesto && !(origem.quadro_principal && limite.admitir())) return false;
   if (auto* opener = app.plugin<plataforma::opener::Opener>()) {
     (void)opener->abrir_url_externa(std::string(url.href()));
   }

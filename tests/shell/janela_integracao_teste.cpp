@@ -1,12 +1,14 @@
 // Windows of the real shell under Xvfb, on pages of a local HTTP server: the attributes and user
 // agent the program asks for, the navigation policy for every frame, no second window, downloads
-// with the handler's destination, and a setup hook whose failure ends the run with status 101.
+// with the handler's destination (none from a frame without a person's click), and a setup hook
+// whose failure ends the run with status 101.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
 
 #include "shell/ambiente_grafico.hpp"
@@ -57,6 +59,14 @@ struct Sonda {
     return static_cast<Sonda*>(dados)->verificar() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
   }
 };
+
+// Runs the application `construtor` sets up, with a fresh test configuration, for at most 60 s.
+std::expected<int, std::string> rodar_janela(shell::ConstrutorApp construtor) {
+  PaginasEmbutidas guardadas;
+  return rodar_com_limite(std::move(construtor),
+                          configuracao_teste(identificador_unico(), {}, guardadas, {}),
+                          std::chrono::seconds(60));
+}
 
 shell::AtributosJanela janela_remota(const std::string& url) {
   auto atributos = janela_local("main", "/");
@@ -180,12 +190,14 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
   std::mutex mutex;
   std::vector<std::string> navegacoes;
   std::vector<shell::DownloadConcluido> concluidos;
+  std::vector<std::string> solicitados;
   std::size_t janelas = 0;
+  int voltas_depois = 0;
   Sonda sonda;
   shell::ConstrutorApp construtor;
   construtor.gancho_configuracao([&](shell::ControleApp app) -> std::expected<void, std::string> {
     auto atributos = janela_remota(servidor.base() + "/");
-    atributos.ao_navegar = [&](const plataforma::url::Url& url) {
+    atributos.ao_navegar = [&](const plataforma::url::Url& url, const shell::OrigemNavegacao&) {
       std::lock_guard lock(mutex);
       navegacoes.emplace_back(url.pathname());
       return url.pathname() != "/bloqueado";
@@ -193,8 +205,9 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
     atributos.ao_baixar = [&](const shell::Webview& webview, shell::EventoDownload& evento) {
       EXPECT_EQ(webview.rotulo, "main");
       if (auto* pedido = std::get_if<shell::DownloadSolicitado>(&evento)) {
-        if (pedido->url.pathname() == "/anexo.bin") {
-          pedido->destino = pedido->destino.parent_path() / "renomeado.bin";
+        solicitados.emplace_back(pedido->url.pathname());
+        if (pedido->url.pathname() == "/dados.xyz") {
+          pedido->destino = pedido->destino.parent_path() / "renomeado.xyz";
         }
       } else {
         concluidos.push_back(std::get<shell::DownloadConcluido>(evento));
@@ -205,7 +218,11 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
     sonda.verificar = [&, app] {
       std::set<std::string> vistos;
       for (const auto& c : concluidos) vistos.insert(std::string(c.url.pathname()));
-      if (vistos.size() < 3) return false;
+      if (vistos.size() < 2) return false;
+      // The frame's attachment was served; had it become a download, it would be reported by now.
+      bool anexo_servido = false;
+      for (const auto& p : servidor.pedidos()) anexo_servido |= p.caminho == "/anexo.bin";
+      if (!anexo_servido || ++voltas_depois < 20) return false;
       janelas = janelas_do_app().size();
       app.sair(0);
       return true;
@@ -213,11 +230,7 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
     g_timeout_add(50, Sonda::passo, &sonda);
     return {};
   });
-  PaginasEmbutidas guardadas;
-  auto status = rodar_com_limite(std::move(construtor),
-                                 configuracao_teste(identificador_unico(), {}, guardadas, {}),
-                                 std::chrono::seconds(60));
-  ASSERT_EQ(status.value_or(-1), 0);
+  ASSERT_EQ(rodar_janela(std::move(construtor)).value_or(-1), 0);
 
   std::set<std::string> servidos;
   for (const auto& p : servidor.pedidos()) servidos.insert(p.caminho);
@@ -235,21 +248,92 @@ TEST_F(JanelaIntegracao, PoliticaDeNavegacaoSemSegundaJanelaEDownloads) {
 
   std::map<std::string, shell::DownloadConcluido*> por_caminho;
   for (auto& c : concluidos) por_caminho[std::string(c.url.pathname())] = &c;
-  ASSERT_TRUE(por_caminho.contains("/anexo.bin"));
+  // A frame's attachment that no person clicked is never downloaded.
+  EXPECT_FALSE(por_caminho.contains("/anexo.bin"));
+  EXPECT_EQ(std::find(solicitados.begin(), solicitados.end(), "/anexo.bin"), solicitados.end());
+  EXPECT_FALSE(std::filesystem::exists(downloads / "anexo.bin"));
   ASSERT_TRUE(por_caminho.contains("/dados.xyz"));
   ASSERT_TRUE(por_caminho.contains("/baixar.txt"));
   auto ler = [](const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   };
-  const auto* anexo = por_caminho["/anexo.bin"];
-  EXPECT_TRUE(anexo->sucesso);
-  EXPECT_EQ(anexo->caminho, downloads / "renomeado.bin");
-  EXPECT_EQ(ler(downloads / "renomeado.bin"), conteudo_anexo);
   const auto* dados = por_caminho["/dados.xyz"];
   EXPECT_TRUE(dados->sucesso);
-  ASSERT_TRUE(dados->caminho.has_value());
-  EXPECT_EQ(ler(*dados->caminho), conteudo_dados);
+  EXPECT_EQ(dados->caminho, downloads / "renomeado.xyz");
+  EXPECT_EQ(ler(downloads / "renomeado.xyz"), conteudo_dados);
+}
+
+// The policy is told a navigation is the main frame's only when the top document's link was
+// clicked or the server redirected the main frame; a script's own navigation, and anything a
+// frame does, count as another frame's. No one
+// clicks here, so there is never a gesture.
+TEST_F(JanelaIntegracao, PoliticaSabeQuemPediu) {
+  ServidorHttp servidor({
+      {"/", RotaHttp(R"(<!doctype html><body>
+<a id='link' href='/do-link'>l</a><a id='redireciona' href='/redireciona'>r</a>
+<iframe src='/quadro'></iframe>
+<script>
+  window.onload = () => {
+    document.getElementById('link').click();
+    setTimeout(() => { location.href = '/por-script'; }, 300);
+    setTimeout(() => document.getElementById('redireciona').click(), 600);
+  };
+</script></body>)")},
+      {"/redireciona", RotaHttp("", "text/plain", {"Location: /redirecionado"}, "302 Found")},
+      {"/do-quadro-redireciona",
+       RotaHttp("", "text/plain", {"Location: /redirecionado-no-quadro"}, "302 Found")},
+      {"/quadro", RotaHttp(R"(<!doctype html><body>
+<a id='proprio' href='/do-quadro'>q</a><a id='topo' href='/do-quadro-ao-topo' target='_top'>t</a>
+<script>
+  document.getElementById('proprio').click();
+  setTimeout(() => document.getElementById('topo').click(), 100);
+  setTimeout(() => { location.href = '/do-quadro-redireciona'; }, 200);
+</script></body>)")},
+  });
+  std::map<std::string, shell::OrigemNavegacao> origens;
+  Sonda sonda;
+  shell::ConstrutorApp construtor;
+  construtor.gancho_configuracao([&](shell::ControleApp app) -> std::expected<void, std::string> {
+    auto atributos = janela_remota(servidor.base() + "/");
+    atributos.ao_navegar = [&](const plataforma::url::Url& url,
+                               const shell::OrigemNavegacao& origem) {
+      const std::string caminho(url.pathname());
+      origens.emplace(caminho, origem);
+      return caminho == "/" || caminho == "/quadro" || caminho.ends_with("redireciona");
+    };
+    if (auto r = app.criar_janela_web(std::move(atributos)); !r) return r;
+    sonda.verificar = [&, app] {
+      for (const char* caminho :
+           {"/por-script", "/do-quadro", "/redirecionado", "/redirecionado-no-quadro"}) {
+        if (!origens.contains(caminho)) return false;
+      }
+      app.sair(0);
+      return true;
+    };
+    g_timeout_add(50, Sonda::passo, &sonda);
+    return {};
+  });
+  ASSERT_EQ(rodar_janela(std::move(construtor)).value_or(-1), 0);
+
+  auto visto = [&](const std::string& caminho) {
+    auto achado = origens.find(caminho);
+    return achado == origens.end()
+               ? std::string("never asked")
+               : std::string(achado->second.quadro_principal ? "main" : "other") +
+                     (achado->second.gesto ? "+gesture" : "");
+  };
+  EXPECT_EQ(visto("/do-link"), "main");
+  EXPECT_EQ(visto("/por-script"), "other");
+  EXPECT_EQ(visto("/do-quadro"), "other");
+  // A server's redirect belongs to the frame whose navigation it answers.
+  EXPECT_EQ(visto("/redirecionado"), "main");
+  EXPECT_EQ(visto("/redirecionado-no-quadro"), "other");
+  // WebKit may refuse a frame's script the top's navigation before asking; if it asks, the
+  // navigation is not the top document's own.
+  if (origens.contains("/do-quadro-ao-topo")) {
+    EXPECT_EQ(visto("/do-quadro-ao-topo"), "other");
+  }
 }
 
 TEST_F(JanelaIntegracao, FalhaDoGanchoTerminaComStatus101) {

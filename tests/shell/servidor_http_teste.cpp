@@ -74,7 +74,7 @@ void ServidorHttp::atender(int conexao) {
   if (rota == rotas_.end()) {
     resposta = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
   } else {
-    resposta = "HTTP/1.1 200 OK\r\nContent-Type: " + rota->second.tipo +
+    resposta = "HTTP/1.1 " + rota->second.estado + "\r\nContent-Type: " + rota->second.tipo +
                "\r\nContent-Length: " + std::to_string(rota->second.corpo.size()) +
                "\r\nConnection: close\r\n";
     for (const auto& c : rota->second.cabecalhos) resposta += c + "\r\n";

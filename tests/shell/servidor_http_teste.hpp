@@ -13,11 +13,15 @@ namespace vantri::testes {
 
 struct RotaHttp {
   RotaHttp(std::string corpo_, std::string tipo_ = "text/html; charset=utf-8",
-           std::vector<std::string> cabecalhos_ = {})
-      : corpo(std::move(corpo_)), tipo(std::move(tipo_)), cabecalhos(std::move(cabecalhos_)) {}
+           std::vector<std::string> cabecalhos_ = {}, std::string estado_ = "200 OK")
+      : corpo(std::move(corpo_)),
+        tipo(std::move(tipo_)),
+        cabecalhos(std::move(cabecalhos_)),
+        estado(std::move(estado_)) {}
   std::string corpo;
   std::string tipo;
   std::vector<std::string> cabecalhos;  // extra "Name: value" lines
+  std::string estado;                   // the status line's code and reason
 };
 
 struct PedidoHttp {

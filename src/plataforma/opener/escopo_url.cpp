@@ -1,4 +1,4 @@
-// Matching a URL against the "url" globs of a command scope.
+// Matching a URL against the "url" globs of a command scope; the schemes the opener hands over.
 #include "plataforma/opener/escopo_url.hpp"
 
 #include <optional>
@@ -32,6 +32,10 @@ bool url_no_escopo(const shell::EscopoComando* escopo, std::string_view url) {
     if (entrada_casa(permitido, url).value_or(false)) return true;
   }
   return false;
+}
+
+bool esquema_entregavel(std::string_view esquema) {
+  return esquema == "http" || esquema == "https" || esquema == "mailto" || esquema == "tel";
 }
 
 }  // namespace vantri::plataforma::opener

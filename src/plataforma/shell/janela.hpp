@@ -46,8 +46,18 @@ struct DownloadConcluido {
 
 using EventoDownload = std::variant<DownloadSolicitado, DownloadConcluido>;
 
+// Who asked for a navigation, as far as the shell can tell.
+struct OrigemNavegacao {
+  // The main frame's own: a click (by a person or by script) on a link of the top document, or a
+  // server's redirect of the main frame's navigation. A navigation the shell cannot tie to the
+  // main frame counts as another frame's.
+  bool quadro_principal = false;
+  // A person's click or key press caused it.
+  bool gesto = false;
+};
+
 // Asked before every navigation of every frame: true lets it go on, false cancels it.
-using PoliticaNavegacao = std::function<bool(const url::Url&)>;
+using PoliticaNavegacao = std::function<bool(const url::Url&, const OrigemNavegacao&)>;
 // Told of every download; true lets a requested download go on.
 using ManipuladorDownload = std::function<bool(const Webview&, EventoDownload&)>;
 
@@ -60,8 +70,8 @@ struct AtributosJanela {
   std::optional<double> altura_minima;
   bool redimensionavel = true;
   std::optional<std::string> agente_usuario;
-  PoliticaNavegacao ao_navegar;       // none: every navigation goes on
-  ManipuladorDownload ao_baixar;      // none: downloads go on to the proposed destination
+  PoliticaNavegacao ao_navegar;   // none: every navigation goes on
+  ManipuladorDownload ao_baixar;  // none: downloads go on to the proposed destination
 };
 
 }  // namespace vantri::plataforma::shell

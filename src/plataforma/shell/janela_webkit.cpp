@@ -1,14 +1,20 @@
 // Creates the window and its webview, and answers the webview's navigation questions: the
-// program's policy for every frame's navigation, nothing for new-window requests, and a download
-// for a main-frame response the view cannot show.
+// program's policy for every frame's navigation (told whether the top document's link, or a
+// redirect of the main frame's navigation, or a person asked for it), nothing for new-window
+// requests, a download for a main-frame response the view cannot show, and no download in another
+// frame without a person's click.
 #include "plataforma/shell/janela_webkit.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include "plataforma/shell/mensagem_ponte.hpp"
+#include "plataforma/shell/objeto_g.hpp"
 #include "plataforma/shell/scripts_ponte.hpp"
 
 namespace vantri::plataforma::shell {
@@ -16,47 +22,115 @@ namespace vantri::plataforma::shell {
 namespace {
 
 constexpr const char* CHAVE_ESTADO = "vantri-estado-janela";
+constexpr std::size_t MAXIMO_COM_GESTO = 8;
 
-void decidir_navegacao(WebKitPolicyDecision* decisao, EstadoJanela& estado) {
+// The mark is taken whatever happens, so a stale one can never count for a later navigation.
+template <class Marca>
+std::optional<Marca> tomar(std::optional<Marca>& marca) {
+  return std::exchange(marca, std::nullopt);
+}
+
+void lembrar_gesto(EstadoJanela& estado, const char* uri) {
+  if (estado.navegacoes_com_gesto.size() == MAXIMO_COM_GESTO) {
+    estado.navegacoes_com_gesto.pop_front();
+  }
+  estado.navegacoes_com_gesto.emplace_back(uri);
+}
+
+bool esquecer_gesto(EstadoJanela& estado, const char* uri) {
+  auto& lista = estado.navegacoes_com_gesto;
+  auto achado = std::find(lista.begin(), lista.end(), uri);
+  if (achado == lista.end()) return false;
+  lista.erase(achado);
+  return true;
+}
+
+// Asked about a redirect of the main frame, WebKit has already moved the view's address to the
+// redirect's target; a redirect in another frame leaves the view's address alone.
+bool redirecionamento_principal(WebKitWebView* vista, WebKitNavigationAction* acao,
+                                const char* uri) {
+  const char* atual = webkit_web_view_get_uri(vista);
+  return webkit_navigation_action_is_redirect(acao) && uri != nullptr && atual != nullptr &&
+         g_strcmp0(atual, uri) == 0;
+}
+
+void decidir_navegacao(WebKitWebView* vista, WebKitPolicyDecision* decisao, EstadoJanela& estado) {
   WebKitNavigationAction* acao = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decisao));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(acao));
+  const bool gesto = webkit_navigation_action_is_user_gesture(acao);
+  auto download = tomar(estado.download_marcado);
+  auto principal = tomar(estado.link_principal);
   // A link WebKit will download goes to the download path, not through the policy; forcing the
-  // download means a stale mark can never let a navigation skip the policy.
-  auto marcado = std::exchange(estado.download_marcado, std::nullopt);
-  if (marcado && uri != nullptr && *marcado == uri) {
-    webkit_policy_decision_download(decisao);
+  // download means a stale mark can never let a navigation skip the policy. Another frame gets a
+  // download only from a person's click: a script alone is refused.
+  if (download && uri != nullptr && download->url == uri) {
+    if (download->topo || gesto) {
+      webkit_policy_decision_download(decisao);
+    } else {
+      webkit_policy_decision_ignore(decisao);
+    }
     return;
   }
+  const OrigemNavegacao origem{
+      (principal && *principal == uri) || redirecionamento_principal(vista, acao, uri), gesto};
   auto url = url::Url::parse(uri != nullptr ? uri : "");
   // An address that does not parse goes nowhere: not into the view, not to the system.
-  if (!url || (estado.ao_navegar && !estado.ao_navegar(*url))) {
+  if (!url || (estado.ao_navegar && !estado.ao_navegar(*url, origem))) {
     webkit_policy_decision_ignore(decisao);
-  } else {
-    webkit_policy_decision_use(decisao);
+    return;
   }
+  if (gesto) lembrar_gesto(estado, uri);
+  webkit_policy_decision_use(decisao);
 }
 
-gboolean ao_decidir(WebKitWebView*, WebKitPolicyDecision* decisao, WebKitPolicyDecisionType tipo,
-                    gpointer dados) {
+// Whether a response would be saved rather than shown: an attachment, or a type the view cannot
+// show.
+bool seria_baixado(WebKitResponsePolicyDecision* resposta) {
+  if (!webkit_response_policy_decision_is_mime_type_supported(resposta)) return true;
+  SoupMessageHeaders* cabecalhos =
+      webkit_uri_response_get_http_headers(webkit_response_policy_decision_get_response(resposta));
+  char* disposicao = nullptr;
+  if (cabecalhos == nullptr ||
+      !soup_message_headers_get_content_disposition(cabecalhos, &disposicao, nullptr)) {
+    return false;
+  }
+  const bool anexo = g_ascii_strcasecmp(disposicao, "attachment") == 0;
+  g_free(disposicao);
+  return anexo;
+}
+
+// The main frame downloads what it cannot show. Another frame's document downloads (as WebKit
+// does by itself) only when a person's click led to it; otherwise it is dropped unwritten.
+gboolean decidir_resposta(WebKitPolicyDecision* decisao, EstadoJanela& estado) {
+  auto* resposta = WEBKIT_RESPONSE_POLICY_DECISION(decisao);
+  const char* uri =
+      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(resposta));
+  // Any response spends its navigation's gesture, so a frame cannot reuse one the main frame got.
+  const bool com_gesto = uri != nullptr && esquecer_gesto(estado, uri);
+  if (webkit_response_policy_decision_is_main_frame_main_resource(resposta)) {
+    if (webkit_response_policy_decision_is_mime_type_supported(resposta)) return FALSE;
+    webkit_policy_decision_download(decisao);
+    return TRUE;
+  }
+  if (com_gesto || !seria_baixado(resposta)) return FALSE;
+  webkit_policy_decision_ignore(decisao);
+  return TRUE;
+}
+
+gboolean ao_decidir(WebKitWebView* vista, WebKitPolicyDecision* decisao,
+                    WebKitPolicyDecisionType tipo, gpointer dados) {
   auto& estado = *static_cast<EstadoJanela*>(dados);
   switch (tipo) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-      decidir_navegacao(decisao, estado);
+      decidir_navegacao(vista, decisao, estado);
       return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
       // No second window: the page's own scripts decide what a new-window link does.
       webkit_policy_decision_ignore(decisao);
       return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
-      auto* resposta = WEBKIT_RESPONSE_POLICY_DECISION(decisao);
-      if (webkit_response_policy_decision_is_main_frame_main_resource(resposta) &&
-          !webkit_response_policy_decision_is_mime_type_supported(resposta)) {
-        webkit_policy_decision_download(decisao);
-        return TRUE;
-      }
-      return FALSE;
-    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+      return decidir_resposta(decisao, estado);
     default:
       return FALSE;
   }
@@ -64,20 +138,28 @@ gboolean ao_decidir(WebKitWebView*, WebKitPolicyDecision* decisao, WebKitPolicyD
 
 GtkWidget* ao_criar(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-void ao_marcar_download(WebKitUserContentManager*, JSCValue* valor, gpointer dados) {
+// "KIND TOP URL" from the shell's isolated world, which page scripts cannot reach.
+void ao_marcar_clique(WebKitUserContentManager*, JSCValue* valor, gpointer dados) {
   if (!jsc_value_is_string(valor)) return;
-  char* texto = jsc_value_to_string(valor);
-  static_cast<EstadoJanela*>(dados)->download_marcado = texto;
-  g_free(texto);
+  TextoG texto(jsc_value_to_string(valor));
+  const std::string_view marca(texto.get());
+  if (marca.size() < 3 || (marca[1] != '0' && marca[1] != '1')) return;
+  auto& estado = *static_cast<EstadoJanela*>(dados);
+  const bool topo = marca[1] == '1';
+  const std::string url(marca.substr(2));
+  if (marca[0] == 'd') {
+    estado.download_marcado = MarcaClique{url, topo};
+  } else if (marca[0] == 'n' && topo) {
+    estado.link_principal = url;
+  }
 }
 
-// The download marks come from the shell's isolated world, which page scripts cannot reach.
-void instalar_marcas_download(WebKitUserContentManager* conteudo, EstadoJanela* estado) {
-  const std::string mundo(MUNDO_PONTE), nome(MANIPULADOR_DOWNLOAD), codigo(SCRIPT_MUNDO_DOWNLOAD);
+void instalar_marcas_clique(WebKitUserContentManager* conteudo, EstadoJanela* estado) {
+  const std::string mundo(MUNDO_PONTE), nome(MANIPULADOR_CLIQUE), codigo(SCRIPT_MUNDO_CLIQUE);
   webkit_user_content_manager_register_script_message_handler(conteudo, nome.c_str(),
                                                               mundo.c_str());
   g_signal_connect(conteudo, ("script-message-received::" + nome).c_str(),
-                   G_CALLBACK(ao_marcar_download), estado);
+                   G_CALLBACK(ao_marcar_clique), estado);
   WebKitUserScript* script = webkit_user_script_new_for_world(
       codigo.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, mundo.c_str(), nullptr, nullptr);
@@ -117,12 +199,13 @@ std::expected<GtkWindow*, std::string> criar_janela_webkit(
     webkit_settings_set_user_agent(webkit_web_view_get_settings(webview),
                                    atributos.agente_usuario->c_str());
   }
-  auto* estado = new EstadoJanela{atributos.rotulo, std::move(atributos.ao_navegar),
-                                  std::move(atributos.ao_baixar), std::nullopt};
+  auto* estado = new EstadoJanela{.rotulo = atributos.rotulo,
+                                  .ao_navegar = std::move(atributos.ao_navegar),
+                                  .ao_baixar = std::move(atributos.ao_baixar)};
   g_object_set_data_full(G_OBJECT(webview), CHAVE_ESTADO, estado,
                          [](gpointer dados) { delete static_cast<EstadoJanela*>(dados); });
   g_signal_connect(webview, "decide-policy", G_CALLBACK(ao_decidir), estado);
-  instalar_marcas_download(webkit_web_view_get_user_content_manager(webview), estado);
+  instalar_marcas_clique(webkit_web_view_get_user_content_manager(webview), estado);
   g_signal_connect(webview, "create", G_CALLBACK(ao_criar), nullptr);
 
   // Minimum inner size on the view itself, width and height apart; -1 leaves one free.

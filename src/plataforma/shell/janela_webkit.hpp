@@ -2,6 +2,7 @@
 // the requested attributes, the page bridge, the navigation decisions and no second window.
 #pragma once
 
+#include <deque>
 #include <expected>
 #include <optional>
 #include <string>
@@ -16,13 +17,24 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace vantri::plataforma::shell {
 
+// A link the page's frames told the shell was clicked; used by the next decision only.
+struct MarcaClique {
+  std::string url;
+  bool topo = false;  // the click was in the top frame
+};
+
 // What a window keeps for its callbacks; owned by its webview.
 struct EstadoJanela {
   std::string rotulo;
   PoliticaNavegacao ao_navegar;
   ManipuladorDownload ao_baixar;
-  // The URL a link with a download attribute is about to fetch; used by the next decision only.
-  std::optional<std::string> download_marcado;
+  // A link with a download attribute about to be fetched.
+  std::optional<MarcaClique> download_marcado = {};
+  // A link of the top document about to be followed.
+  std::optional<std::string> link_principal = {};
+  // URLs of the latest navigations a person caused, oldest first, so that a frame's response can
+  // be told to come from a person's click. A few are enough: each is used once.
+  std::deque<std::string> navegacoes_com_gesto = {};
 };
 
 // Main thread. The window belongs to `aplicacao` once created.

@@ -1,65 +1,14 @@
 """The real binary's navigation and downloads: which addresses leave the window for the system's
-default handler, and how finished downloads are saved and revealed in the file manager.
-
-The system's default handler for web, mail and folders is a test script (a desktop entry under
-the test's XDG_DATA_HOME, made default by its mimeapps.list) that records what it was given; the
-file manager is a stand-in that owns org.freedesktop.FileManager1 on the test's private bus and
-records every ShowItems call.
+default handler, and how finished downloads are saved and revealed in the file manager. The
+desktop (a recording default handler, a stand-in file manager) is in desktop.py.
 """
 
-import os
-import subprocess
 import time
 import unittest
 from urllib.parse import unquote
 
 from ambiente import DOMINIO_SERVICO, DOMINIO_VERIFICACAO, Ambiente
-
-GERENCIADOR = os.environ.get("VANTRI_GERENCIADOR_ARQUIVOS_TESTE")
-
-CABECA = '<!doctype html><meta charset="utf-8"><script src="/comum.js"></script>'
-
-
-def linhas(arquivo):
-    return arquivo.read_text().splitlines() if arquivo.exists() else []
-
-
-def esperar_linhas(arquivo, quantas, tempo=20.0):
-    fim = time.monotonic() + tempo
-    while time.monotonic() < fim:
-        if len(linhas(arquivo)) >= quantas:
-            return linhas(arquivo)
-        time.sleep(0.1)
-    raise AssertionError(f"{arquivo.name}: esperava {quantas} linha(s), vi {linhas(arquivo)}")
-
-
-class Desktop:
-    """The test's default handler and file manager, set up inside an Ambiente."""
-
-    def __init__(self, amb, com_gerenciador=True):
-        self.abertos = amb.dir / "abridor.log"
-        self.mostrados = amb.dir / "gerenciador.log"
-        script = amb.dir / "abridor"
-        script.write_text(f"#!/bin/sh\nprintf '%s\\n' \"$@\" >> '{self.abertos}'\n")
-        script.chmod(0o755)
-        aplicacoes = amb.home / ".local/share/applications"
-        aplicacoes.mkdir(parents=True, exist_ok=True)
-        (aplicacoes / "vantri-abridor-teste.desktop").write_text(
-            "[Desktop Entry]\nType=Application\nName=Abridor de teste\n"
-            f"Exec={script} %u\nNoDisplay=true\n"
-            "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;"
-            "inode/directory;\n")
-        (amb.home / ".config/mimeapps.list").write_text(
-            "[Default Applications]\n" + "".join(
-                f"{tipo}=vantri-abridor-teste.desktop\n"
-                for tipo in ("x-scheme-handler/http", "x-scheme-handler/https",
-                             "x-scheme-handler/mailto", "inode/directory")))
-        if com_gerenciador:
-            p = subprocess.Popen([GERENCIADOR, str(self.mostrados)], env=amb.env,
-                                 stdout=subprocess.PIPE, text=True)
-            amb.processos.append(p)
-            if p.stdout.readline().strip() != "pronto":
-                raise RuntimeError("the test file manager did not start")
+from navegacao.desktop import CABECA, GERENCIADOR, Desktop, esperar_linhas, linhas
 
 
 @unittest.skipUnless(GERENCIADOR, "VANTRI_GERENCIADOR_ARQUIVOS_TESTE is not set")
