@@ -36,6 +36,11 @@ TEST(Url, HostsComeOutCanonical) {
       {"https://-x.ü/", "https://-x.xn--tda/", "-x.xn--tda", "", ""},
       {"https://faß.de/", "https://xn--fa-hia.de/", "xn--fa-hia.de", "", ""},  // nontransitional
       {"https://אב.com/", "https://xn--4dbc.com/", "xn--4dbc.com", "", ""},
+      // an ASCII domain is only lower-cased, even with a label ToASCII would refuse (this one
+      // decodes to a full-width "www")
+      {"https://XN--8i7caa.example/", "https://xn--8i7caa.example/", "xn--8i7caa.example", "", ""},
+      {"https://%58n--8i7caa.example/", "https://xn--8i7caa.example/", "xn--8i7caa.example", "",
+       ""},
       // userinfo and delimiters that try to pass another host off as the service's
       {"https://vantri.ai@evil.com/", "https://vantri.ai@evil.com/", "evil.com", "", "vantri.ai"},
       {"https://vantri.ai:443@evil.com/", "https://vantri.ai:443@evil.com/", "evil.com", "",
@@ -79,8 +84,9 @@ TEST(Url, RefusesWhatIsNotAUrl) {
       "https://user@/",
       "https://999.1.1.1/",
       "https://\xff\xfe/",
-      "https://a\u200Db.com/",  // CheckJoiners: a joiner between two Latin letters
-      "https://\u05D0a.com/",   // CheckBidi: a right-to-left label with a Latin letter
+      "https://a\u200Db.com/",       // CheckJoiners: a joiner between two Latin letters
+      "https://\u05D0a.com/",        // CheckBidi: a right-to-left label with a Latin letter
+      "https://xn--8i7caa.\u00FC/",  // not ASCII, so the bad "xn--" label goes through ToASCII
   };
   for (const char* c : casos) EXPECT_FALSE(Url::parse(c).has_value()) << c;
 }

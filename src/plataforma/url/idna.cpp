@@ -1,14 +1,14 @@
 // Domain to ASCII (https://url.spec.whatwg.org/#concept-domain-to-ascii) on ICU's UTS #46
-// implementation; the only file that includes ICU's headers. ASCII domains without "xn--" labels
-// take the standard's fast path and never reach ICU.
+// implementation; the only file that includes ICU's headers. ASCII domains never reach ICU.
 #include "plataforma/url/idna.hpp"
-#include "plataforma/url/host.hpp"
 
 #include <unicode/uidna.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+
+#include "plataforma/url/host.hpp"
 
 namespace vantri::plataforma::url::detalhe {
 
@@ -38,6 +38,12 @@ constexpr auto kProibidos = [] {
 bool is_forbidden_domain_code_point(unsigned char c) { return kProibidos[c]; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool is_ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
 
 // UTS #46 ToASCII with CheckBidi and CheckJoiners true, nontransitional, UseSTD3ASCIIRules false.
 // libidn2 was tried first: it adds IDNA2008's rules (no symbols, hyphen checks) that the standard
@@ -80,29 +86,23 @@ std::optional<std::string> uts46_to_ascii(std::string_view domain) {
 }  // namespace
 
 std::optional<std::string> domain_to_ascii(std::string_view domain) {
-  // The standard's fast path: an ASCII domain with no label starting with "xn--" only needs ASCII
-  // lower-casing. Lower-casing, the forbidden code point check and the label check share a pass.
-  std::string resultado(domain.size(), '\0');
-  bool ascii = true, proibido = false, punycode = false;
-  for (std::size_t i = 0; i < domain.size(); ++i) {
-    const auto c = static_cast<unsigned char>(domain[i]);
-    ascii &= c < 0x80;
-    proibido |= is_forbidden_domain_code_point(c);
-    resultado[i] = lower(static_cast<char>(c));
-    if ((i == 0 || domain[i - 1] == '.') && (c | 0x20) == 'x' && i + 3 < domain.size() &&
-        (domain[i + 1] | 0x20) == 'n' && domain[i + 2] == '-' && domain[i + 3] == '-')
-      punycode = true;
-  }
-  if (!ascii || punycode) {
+  // With beStrict false, an ASCII domain is only ASCII-lowercased: what UTS #46 ToASCII would say
+  // about it (an "xn--" label that does not decode, or decodes to mapped code points) is a
+  // validation error, not a failure, for the sake of the hosts already in use on the web. Only a
+  // domain with non-ASCII code points goes through ToASCII and fails on its errors.
+  std::string resultado;
+  if (is_ascii(domain)) {
+    resultado.resize(domain.size());
+    for (std::size_t i = 0; i < domain.size(); ++i) resultado[i] = lower(domain[i]);
+  } else {
     if (domain.size() > 0x7FFFFFF) return std::nullopt;  // ICU takes 32-bit lengths
     auto r = uts46_to_ascii(domain);
     if (!r) return std::nullopt;
     resultado = std::move(*r);
-    proibido = false;
-    for (char c : resultado)
-      proibido |= is_forbidden_domain_code_point(static_cast<unsigned char>(c));
   }
-  if (resultado.empty() || proibido) return std::nullopt;
+  if (resultado.empty()) return std::nullopt;
+  for (char c : resultado)
+    if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) return std::nullopt;
   return resultado;
 }
 
