@@ -42,11 +42,12 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
     return "[" + serialize_ipv6(*ipv6) + "]";
   }
   if (is_opaque) return parse_opaque_host(input);
-  // Percent-decoding copies; most hosts hold no "%" and are used as they are.
-  const bool tem_percent = input.find('%') != std::string_view::npos;
-  std::optional<std::string> ascii =
-      tem_percent ? domain_to_ascii(decodificar(input)) : domain_to_ascii(input);
-  if (!ascii) return std::nullopt;
+  std::optional<std::string> ascii(std::in_place);
+  // Percent-decoding copies; most hosts hold no "%" and go to domain to ASCII as they are.
+  const bool ok = input.find('%') == std::string_view::npos
+                      ? domain_to_ascii(input, *ascii)
+                      : domain_to_ascii(decodificar(input), *ascii);
+  if (!ok) return std::nullopt;
   if (ends_in_a_number(*ascii)) {
     const auto ipv4 = parse_ipv4(*ascii);
     if (!ipv4) return std::nullopt;

@@ -37,13 +37,11 @@ constexpr auto kProibidos = [] {
 }();
 bool is_forbidden_domain_code_point(unsigned char c) { return kProibidos[c]; }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool is_ascii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
+constexpr auto kMinusculas = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return t;
+}();
 
 // UTS #46 ToASCII with CheckBidi and CheckJoiners true, nontransitional, UseSTD3ASCIIRules false.
 // libidn2 was tried first: it adds IDNA2008's rules (no symbols, hyphen checks) that the standard
@@ -85,25 +83,30 @@ std::optional<std::string> uts46_to_ascii(std::string_view domain) {
 
 }  // namespace
 
-std::optional<std::string> domain_to_ascii(std::string_view domain) {
+bool domain_to_ascii(std::string_view domain, std::string& out) {
   // With beStrict false, an ASCII domain is only ASCII-lowercased: what UTS #46 ToASCII would say
   // about it (an "xn--" label that does not decode, or decodes to mapped code points) is a
   // validation error, not a failure, for the sake of the hosts already in use on the web. Only a
   // domain with non-ASCII code points goes through ToASCII and fails on its errors.
-  std::string resultado;
-  if (is_ascii(domain)) {
-    resultado.resize(domain.size());
-    for (std::size_t i = 0; i < domain.size(); ++i) resultado[i] = lower(domain[i]);
-  } else {
-    if (domain.size() > 0x7FFFFFF) return std::nullopt;  // ICU takes 32-bit lengths
-    auto r = uts46_to_ascii(domain);
-    if (!r) return std::nullopt;
-    resultado = std::move(*r);
+  // Lower-casing, the ASCII check and the forbidden code point check share one pass.
+  out.resize(domain.size());
+  unsigned alto = 0;
+  bool proibido = false;
+  for (std::size_t i = 0; i < domain.size(); ++i) {
+    const auto c = static_cast<unsigned char>(domain[i]);
+    alto |= c;
+    proibido |= is_forbidden_domain_code_point(c);
+    out[i] = kMinusculas[c];
   }
-  if (resultado.empty()) return std::nullopt;
-  for (char c : resultado)
-    if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) return std::nullopt;
-  return resultado;
+  if (alto >= 0x80) {
+    if (domain.size() > 0x7FFFFFF) return false;  // ICU takes 32-bit lengths
+    auto r = uts46_to_ascii(domain);
+    if (!r) return false;
+    out = std::move(*r);
+    proibido = false;
+    for (char c : out) proibido |= is_forbidden_domain_code_point(static_cast<unsigned char>(c));
+  }
+  return !out.empty() && !proibido;
 }
 
 }  // namespace vantri::plataforma::url::detalhe

@@ -14,12 +14,24 @@
 
 namespace vantri::plataforma::url::detalhe {
 
-// Bytes that end a run of bytes a state copies as a whole.
-using Paradas = std::array<bool, 256>;
-constexpr Paradas paradas(std::string_view bytes) {
-  Paradas p{};
-  for (char c : bytes) p[static_cast<unsigned char>(c)] = true;
-  return p;
+// What a state does with each byte of a run it copies as a whole: keep it, percent-encode it, or
+// end the run there. One table per state and percent-encode set, so each byte costs one look-up.
+enum class Acao : unsigned char { manter = 0, codificar = 1, parar = 2 };
+using TabelaTrecho = std::array<Acao, 256>;
+// The bytes of `conjunto` are encoded; those of `paradas` end the run ("\\" too when `especial`).
+constexpr TabelaTrecho tabela_trecho(const ConjuntoCodificacao& conjunto, std::string_view paradas,
+                                     bool especial) {
+  TabelaTrecho t{};
+  for (int b = 0; b < 256; ++b) t[b] = conjunto[b] ? Acao::codificar : Acao::manter;
+  for (char c : paradas) t[static_cast<unsigned char>(c)] = Acao::parar;
+  if (especial) t['\\'] = Acao::parar;
+  return t;
+}
+// Tables for a state that depends on whether the URL is special: [0] not special, [1] special.
+using TabelasTrecho = std::array<TabelaTrecho, 2>;
+constexpr TabelasTrecho tabelas_trecho(const ConjuntoCodificacao& conjunto,
+                                       std::string_view paradas) {
+  return {tabela_trecho(conjunto, paradas, false), tabela_trecho(conjunto, paradas, true)};
 }
 
 // What a state asks of the loop after it ran.
@@ -57,13 +69,11 @@ class Maquina {
     url_.scheme = std::forward<S>(scheme);
     special_ = is_special_scheme(url_.scheme);
   }
-  // The end of the run that starts at the pointer and holds none of the bytes marked in `paradas`
-  // (nor "\\" when `barra_invertida`): where a state that only copies or encodes bytes has to
-  // look again.
-  std::size_t fim_do_trecho(const Paradas& paradas, bool barra_invertida) const;
-  // Appends the same run to `out`, percent-encoding the bytes in `conjunto`; returns its end.
-  std::size_t codificar_trecho(std::string& out, const Paradas& paradas, bool barra_invertida,
-                               const ConjuntoCodificacao& conjunto) const;
+  // The end of the run that starts at the pointer: the first byte `tabela` marks `Acao::parar`, or
+  // the end of the input.
+  std::size_t fim_do_trecho(const TabelaTrecho& tabela) const;
+  // Appends the same run to `out`, percent-encoding the bytes `tabela` marks so; returns its end.
+  std::size_t codificar_trecho(std::string& out, const TabelaTrecho& tabela) const;
   void abrir_segmento();
   // c is "/" or, in a special URL, "\".
   bool is_slash(int c) const { return c == '/' || (c == '\\' && special()); }
@@ -103,7 +113,6 @@ class Maquina {
   bool special_;  // url_.scheme is special; kept in step with every change of scheme
   std::ptrdiff_t pointer_ = 0;
   std::string buffer_;
-  bool inside_brackets_ = false;
   // Where the path segment being read starts inside url_.path, when one is open.
   static constexpr std::size_t kSemSegmento = static_cast<std::size_t>(-1);
   std::size_t segmento_ = kSemSegmento;

@@ -67,26 +67,40 @@ Resultado basic_url_parse(std::string_view input, const VistaBase* base, Registr
   return maquina.rodar();
 }
 
-std::size_t Maquina::fim_do_trecho(const Paradas& paradas, bool barra_invertida) const {
-  for (auto i = static_cast<std::size_t>(pointer_); i < input_.size(); ++i) {
-    const auto c = static_cast<unsigned char>(input_[i]);
-    if (paradas[c] || (barra_invertida && c == '\\')) return i;
-  }
-  return input_.size();
+namespace {
+
+// The first index from `i` on whose byte `tabela` does not mark `Acao::manter`, or the end of
+// `input`. Eight bytes are looked up before one branch, as most bytes of a URL are kept.
+std::size_t pular_mantidos(const TabelaTrecho& tabela, std::string_view input, std::size_t i) {
+  const auto* p = reinterpret_cast<const unsigned char*>(input.data());
+  const std::size_t n = input.size();
+  auto acao = [&](std::size_t k) { return static_cast<unsigned>(tabela[p[k]]); };
+  for (; i + 8 <= n; i += 8)
+    if ((acao(i) | acao(i + 1) | acao(i + 2) | acao(i + 3) | acao(i + 4) | acao(i + 5) |
+         acao(i + 6) | acao(i + 7)) != 0)
+      break;
+  while (i < n && tabela[p[i]] == Acao::manter) ++i;
+  return i;
 }
 
-std::size_t Maquina::codificar_trecho(std::string& out, const Paradas& paradas,
-                                      bool barra_invertida,
-                                      const ConjuntoCodificacao& conjunto) const {
-  const auto inicio = static_cast<std::size_t>(pointer_);
-  std::size_t copiar_de = inicio, i = inicio;
-  for (; i < input_.size(); ++i) {
+}  // namespace
+
+std::size_t Maquina::fim_do_trecho(const TabelaTrecho& tabela) const {
+  auto i = static_cast<std::size_t>(pointer_);
+  while ((i = pular_mantidos(tabela, input_, i)) < input_.size() &&
+         tabela[static_cast<unsigned char>(input_[i])] != Acao::parar)
+    ++i;
+  return i;
+}
+
+std::size_t Maquina::codificar_trecho(std::string& out, const TabelaTrecho& tabela) const {
+  std::size_t copiar_de = static_cast<std::size_t>(pointer_), i = copiar_de;
+  while ((i = pular_mantidos(tabela, input_, i)) < input_.size()) {
     const auto c = static_cast<unsigned char>(input_[i]);
-    if (paradas[c] || (barra_invertida && c == '\\')) break;
-    if (!conjunto[c]) continue;
+    if (tabela[c] == Acao::parar) break;
     out.append(input_.data() + copiar_de, i - copiar_de);
-    codificar_byte(out, c, conjunto);
-    copiar_de = i + 1;
+    percent_encode(out, c);
+    copiar_de = ++i;
   }
   out.append(input_.data() + copiar_de, i - copiar_de);
   return i;

@@ -8,7 +8,8 @@ namespace vantri::plataforma::url::detalhe {
 
 namespace {
 
-constexpr Paradas kFimComponente = paradas("/?#");
+// The authority ends at "/", "?", "#" (and "\\" in a special URL); nothing in it is encoded here.
+constexpr TabelasTrecho kFimAutoridade = tabelas_trecho(ConjuntoCodificacao{}, "/?#");
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -21,7 +22,7 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // the authority is cut at its last "@" directly.
 Passo Maquina::authority(int) {
   const auto inicio = static_cast<std::size_t>(pointer_);
-  const auto autoridade = input_.substr(inicio, fim_do_trecho(kFimComponente, special_) - inicio);
+  const auto autoridade = input_.substr(inicio, fim_do_trecho(kFimAutoridade[special_]) - inicio);
   const auto arroba = autoridade.rfind('@');
   if (arroba != std::string_view::npos) {
     const auto userinfo = autoridade.substr(0, arroba);
@@ -39,43 +40,46 @@ Passo Maquina::authority(int) {
 }
 
 // https://url.spec.whatwg.org/#host-state (also the hostname state)
-Passo Maquina::host(int c) {
+// The standard appends code points to its buffer until a delimiter; that buffer is always the run
+// of input from the pointer to the delimiter, so it is read in one turn and used where it lies.
+Passo Maquina::host(int) {
   if (override_ && url_.scheme == "file") {
     --pointer_;
     state_ = Estado::file_host;
-  } else if (c == ':' && !inside_brackets_) {
-    if (buffer_.empty()) return Passo::falhar;
-    if (override_ == Estado::hostname) return Passo::falhar;
-    auto h = parse_host(buffer_, !special());
-    if (!h) return Passo::falhar;
-    url_.host = std::move(*h);
-    buffer_.clear();
-    state_ = Estado::port;
-  } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
-    --pointer_;
-    if (special() && buffer_.empty()) return Passo::falhar;
-    if (override_ && buffer_.empty() && (url_.includes_credentials() || url_.port))
-      return Passo::falhar;
-    auto h = parse_host(buffer_, !special());
-    if (!h) return Passo::falhar;
-    url_.host = std::move(*h);
-    buffer_.clear();
-    state_ = Estado::path_start;
-    if (override_) return Passo::retornar;
-  } else {
-    // The run of ordinary bytes goes to the buffer at once, brackets tracked byte by byte.
-    auto i = static_cast<std::size_t>(pointer_);
-    for (; i < input_.size(); ++i) {
-      const char h = input_[i];
-      if (h == '/' || h == '?' || h == '#' || (h == '\\' && special_) ||
-          (h == ':' && !inside_brackets_))
-        break;
-      if (h == '[') inside_brackets_ = true;
-      if (h == ']') inside_brackets_ = false;
-    }
-    buffer_.append(input_.substr(static_cast<std::size_t>(pointer_), i - pointer_));
-    pointer_ = static_cast<std::ptrdiff_t>(i) - 1;
+    return Passo::seguir;
   }
+  const auto inicio = static_cast<std::size_t>(pointer_);
+  bool inside_brackets = false;
+  auto i = inicio;
+  for (; i < input_.size(); ++i) {
+    const char h = input_[i];
+    if (h == '/' || h == '?' || h == '#' || (h == '\\' && special_) ||
+        (h == ':' && !inside_brackets))
+      break;
+    if (h == '[') inside_brackets = true;
+    if (h == ']') inside_brackets = false;
+  }
+  const std::string_view buffer = input_.substr(inicio, i - inicio);
+  pointer_ = static_cast<std::ptrdiff_t>(i);
+  if (i < input_.size() && input_[i] == ':') {
+    if (buffer.empty()) return Passo::falhar;
+    if (override_ == Estado::hostname) return Passo::falhar;
+    auto h = parse_host(buffer, !special());
+    if (!h) return Passo::falhar;
+    url_.host = std::move(*h);
+    state_ = Estado::port;
+    return Passo::seguir;
+  }
+  // EOF, "/", "?", "#", or "\\" in a special URL.
+  --pointer_;
+  if (special() && buffer.empty()) return Passo::falhar;
+  if (override_ && buffer.empty() && (url_.includes_credentials() || url_.port))
+    return Passo::falhar;
+  auto h = parse_host(buffer, !special());
+  if (!h) return Passo::falhar;
+  url_.host = std::move(*h);
+  state_ = Estado::path_start;
+  if (override_) return Passo::retornar;
   return Passo::seguir;
 }
 

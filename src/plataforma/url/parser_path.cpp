@@ -10,11 +10,18 @@ namespace vantri::plataforma::url::detalhe {
 
 namespace {
 
-constexpr Paradas kFimComponente = paradas("/?#");
-constexpr Paradas kFimSegmentoOverride = paradas("/");
-constexpr Paradas kFimOpaco = paradas("?# ");
-constexpr Paradas kFimQuery = paradas("#");
-constexpr Paradas kSemParadas = paradas("");
+// A path segment ends at "/" (and "\\" in a special URL), and at "?" or "#" unless a setter parses
+// the path alone.
+constexpr TabelasTrecho kSegmento = tabelas_trecho(conjuntos::path, "/?#");
+constexpr TabelasTrecho kSegmentoOverride = tabelas_trecho(conjuntos::path, "/");
+// A space is looked at by itself: it is encoded only just before a query or fragment.
+constexpr TabelaTrecho kOpaco = tabela_trecho(conjuntos::c0_control, "?# ", false);
+// [0] a query of a URL that is not special, [1] of a special one.
+constexpr TabelasTrecho kQuery = {tabela_trecho(conjuntos::query, "#", false),
+                                  tabela_trecho(conjuntos::special_query, "#", false)};
+constexpr TabelasTrecho kQueryOverride = {tabela_trecho(conjuntos::query, "", false),
+                                          tabela_trecho(conjuntos::special_query, "", false)};
+constexpr TabelaTrecho kFragment = tabela_trecho(conjuntos::fragment, "", false);
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -188,8 +195,8 @@ Passo Maquina::path(int c) {
       state_ = Estado::fragment;
     }
   } else {
-    const auto fim = codificar_trecho(url_.path, override_ ? kFimSegmentoOverride : kFimComponente,
-                                      special_, conjuntos::path);
+    const auto fim =
+        codificar_trecho(url_.path, (override_ ? kSegmentoOverride : kSegmento)[special_]);
     pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
   }
   return Passo::seguir;
@@ -211,7 +218,7 @@ Passo Maquina::opaque_path(int c) {
     else
       url_.path.push_back(' ');
   } else if (c != kEof) {
-    const auto fim = codificar_trecho(url_.path, kFimOpaco, false, conjuntos::c0_control);
+    const auto fim = codificar_trecho(url_.path, kOpaco);
     pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
   }
   return Passo::seguir;
@@ -226,8 +233,7 @@ Passo Maquina::query(int c) {
       state_ = Estado::fragment;
     }
   } else {
-    const auto fim = codificar_trecho(*url_.query, override_ ? kSemParadas : kFimQuery, false,
-                                      special_ ? conjuntos::special_query : conjuntos::query);
+    const auto fim = codificar_trecho(*url_.query, (override_ ? kQueryOverride : kQuery)[special_]);
     pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
   }
   return Passo::seguir;
@@ -236,7 +242,7 @@ Passo Maquina::query(int c) {
 // https://url.spec.whatwg.org/#fragment-state
 Passo Maquina::fragment(int c) {
   if (c != kEof) {
-    const auto fim = codificar_trecho(*url_.fragment, kSemParadas, false, conjuntos::fragment);
+    const auto fim = codificar_trecho(*url_.fragment, kFragment);
     pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
   }
   return Passo::seguir;

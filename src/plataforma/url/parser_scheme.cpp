@@ -8,7 +8,7 @@ namespace {
 
 bool is_alpha(int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 bool is_scheme_code_point(int c) {
   return is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
 }
@@ -18,7 +18,7 @@ bool is_scheme_code_point(int c) {
 // https://url.spec.whatwg.org/#scheme-start-state
 Passo Maquina::scheme_start(int c) {
   if (is_alpha(c)) {
-    buffer_.push_back(lower(c));
+    buffer_.push_back(lower(static_cast<char>(c)));
     state_ = Estado::scheme;
   } else if (!override_) {
     state_ = Estado::no_scheme;
@@ -33,9 +33,12 @@ Passo Maquina::scheme_start(int c) {
 Passo Maquina::scheme(int c) {
   if (is_scheme_code_point(c)) {
     // The whole run of scheme code points in one turn.
-    auto i = static_cast<std::size_t>(pointer_);
-    for (; i < input_.size() && is_scheme_code_point(static_cast<unsigned char>(input_[i])); ++i)
-      buffer_.push_back(lower(static_cast<unsigned char>(input_[i])));
+    const auto inicio = static_cast<std::size_t>(pointer_);
+    auto i = inicio;
+    while (i < input_.size() && is_scheme_code_point(static_cast<unsigned char>(input_[i]))) ++i;
+    const auto antes = buffer_.size();
+    buffer_.append(input_.substr(inicio, i - inicio));
+    for (auto k = antes; k < buffer_.size(); ++k) buffer_[k] = lower(buffer_[k]);
     pointer_ = static_cast<std::ptrdiff_t>(i) - 1;
     return Passo::seguir;
   }

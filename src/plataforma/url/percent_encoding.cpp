@@ -20,7 +20,7 @@ void codificar(std::string& out, std::string_view input, const ConjuntoCodificac
     const auto b = static_cast<unsigned char>(input[i]);
     if (!conjunto[b]) continue;
     out.append(input.substr(inicio, i - inicio));
-    codificar_byte(out, b, conjunto);
+    percent_encode(out, b);
     inicio = i + 1;
   }
   out.append(input.substr(inicio));

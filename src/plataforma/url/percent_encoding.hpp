@@ -40,13 +40,9 @@ constexpr ConjuntoCodificacao component = com(userinfo, "$%&+,");
 
 }  // namespace conjuntos
 
-// Appends `byte`, percent-encoded ("%" and two upper-case hex digits) when it is in `conjunto`.
-inline void codificar_byte(std::string& out, unsigned char byte,
-                           const ConjuntoCodificacao& conjunto) {
-  if (!conjunto[byte]) {
-    out.push_back(static_cast<char>(byte));
-    return;
-  }
+// https://url.spec.whatwg.org/#percent-encode: appends "%" and the byte's two upper-case hex
+// digits.
+inline void percent_encode(std::string& out, unsigned char byte) {
   constexpr char hex[] = "0123456789ABCDEF";
   const char enc[3] = {'%', hex[byte >> 4], hex[byte & 0xF]};
   out.append(enc, 3);
