@@ -83,7 +83,7 @@ std::optional<std::string> uts46_to_ascii(std::string_view domain) {
 
 }  // namespace
 
-bool domain_to_ascii(std::string_view domain, std::string& out) {
+bool domain_to_ascii(std::string_view domain, Texto& out) {
   // With beStrict false, an ASCII domain is only ASCII-lowercased: what UTS #46 ToASCII would say
   // about it (an "xn--" label that does not decode, or decodes to mapped code points) is a
   // validation error, not a failure, for the sake of the hosts already in use on the web. Only a
@@ -102,7 +102,7 @@ bool domain_to_ascii(std::string_view domain, std::string& out) {
     if (domain.size() > 0x7FFFFFF) return false;  // ICU takes 32-bit lengths
     auto r = uts46_to_ascii(domain);
     if (!r) return false;
-    out = std::move(*r);
+    out = *r;
     proibido = false;
     for (char c : out) proibido |= is_forbidden_domain_code_point(static_cast<unsigned char>(c));
   }

@@ -34,6 +34,21 @@ constexpr TabelasTrecho tabelas_trecho(const ConjuntoCodificacao& conjunto,
   return {tabela_trecho(conjunto, paradas, false), tabela_trecho(conjunto, paradas, true)};
 }
 
+// The first index from `i` on whose byte `tabela` does not mark `Acao::manter`, or the end of
+// `input`. Eight bytes are looked up before one branch, as most bytes of a URL are kept.
+inline std::size_t pular_mantidos(const TabelaTrecho& tabela, std::string_view input,
+                                  std::size_t i) {
+  const auto* p = reinterpret_cast<const unsigned char*>(input.data());
+  const std::size_t n = input.size();
+  auto acao = [&](std::size_t k) { return static_cast<unsigned>(tabela[p[k]]); };
+  for (; i + 8 <= n; i += 8)
+    if ((acao(i) | acao(i + 1) | acao(i + 2) | acao(i + 3) | acao(i + 4) | acao(i + 5) |
+         acao(i + 6) | acao(i + 7)) != 0)
+      break;
+  while (i < n && tabela[p[i]] == Acao::manter) ++i;
+  return i;
+}
+
 // What a state asks of the loop after it ran.
 enum class Passo { seguir, retornar, falhar };
 
@@ -48,7 +63,8 @@ class Maquina {
         url_(url),
         override_(state_override),
         state_(inicial),
-        special_(is_special_scheme(url.scheme)) {}
+        special_(is_special_scheme(url.scheme)),
+        buffer_(url.alocador()) {}
 
   Resultado rodar();
 
@@ -73,7 +89,7 @@ class Maquina {
   // the end of the input.
   std::size_t fim_do_trecho(const TabelaTrecho& tabela) const;
   // Appends the same run to `out`, percent-encoding the bytes `tabela` marks so; returns its end.
-  std::size_t codificar_trecho(std::string& out, const TabelaTrecho& tabela) const;
+  std::size_t codificar_trecho(Texto& out, const TabelaTrecho& tabela) const;
   void abrir_segmento();
   // c is "/" or, in a special URL, "\".
   bool is_slash(int c) const { return c == '/' || (c == '\\' && special()); }
@@ -112,7 +128,7 @@ class Maquina {
   Estado state_;
   bool special_;  // url_.scheme is special; kept in step with every change of scheme
   std::ptrdiff_t pointer_ = 0;
-  std::string buffer_;
+  Texto buffer_;
   // Where the path segment being read starts inside url_.path, when one is open.
   static constexpr std::size_t kSemSegmento = static_cast<std::size_t>(-1);
   std::size_t segmento_ = kSemSegmento;

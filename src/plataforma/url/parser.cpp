@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "plataforma/url/maquina.hpp"
 #include "plataforma/url/percent_encoding.hpp"
 #include "plataforma/url/utf8.hpp"
@@ -16,24 +20,39 @@ namespace {
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
-// Whether `input` holds an ASCII tab or newline, and whether it holds a byte >= 0x80; eight bytes
-// at a time (a word has a byte equal to b when (w ^ b...b) has a zero byte).
+// Whether `input` holds an ASCII tab or newline, and whether it holds a byte >= 0x80: sixteen bytes
+// at a time with SSE2 (every x86-64 has it), else eight at a time in a word (a word has a byte
+// equal to b when (w ^ b...b) has a zero byte).
 struct Exame {
   bool tem_tab = false;
   bool nao_ascii = false;
 };
 Exame examinar(std::string_view input) {
+  std::size_t i = 0;
+  Exame e;
+#if defined(__SSE2__)
+  __m128i tab = _mm_setzero_si128(), alto = _mm_setzero_si128();
+  const __m128i t = _mm_set1_epi8('\t'), n = _mm_set1_epi8('\n'), r = _mm_set1_epi8('\r');
+  for (; i + 16 <= input.size(); i += 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
+    alto = _mm_or_si128(alto, w);
+    tab = _mm_or_si128(tab, _mm_or_si128(_mm_cmpeq_epi8(w, t),
+                                         _mm_or_si128(_mm_cmpeq_epi8(w, n), _mm_cmpeq_epi8(w, r))));
+  }
+  e.tem_tab = _mm_movemask_epi8(tab) != 0;
+  e.nao_ascii = _mm_movemask_epi8(alto) != 0;
+#else
   constexpr std::uint64_t kUns = 0x0101010101010101ULL, kAltos = 0x8080808080808080ULL;
   auto tem_zero = [](std::uint64_t v) { return (v - kUns) & ~v & kAltos; };
   std::uint64_t tab = 0, alto = 0;
-  std::size_t i = 0;
   for (; i + 8 <= input.size(); i += 8) {
     std::uint64_t w;
     std::memcpy(&w, input.data() + i, 8);
     alto |= w & kAltos;
     tab |= tem_zero(w ^ (kUns * '\t')) | tem_zero(w ^ (kUns * '\n')) | tem_zero(w ^ (kUns * '\r'));
   }
-  Exame e{tab != 0, alto != 0};
+  e = {tab != 0, alto != 0};
+#endif
   for (; i < input.size(); ++i) {
     e.tem_tab |= is_tab_or_newline(input[i]);
     e.nao_ascii |= static_cast<unsigned char>(input[i]) >= 0x80;
@@ -67,24 +86,6 @@ Resultado basic_url_parse(std::string_view input, const VistaBase* base, Registr
   return maquina.rodar();
 }
 
-namespace {
-
-// The first index from `i` on whose byte `tabela` does not mark `Acao::manter`, or the end of
-// `input`. Eight bytes are looked up before one branch, as most bytes of a URL are kept.
-std::size_t pular_mantidos(const TabelaTrecho& tabela, std::string_view input, std::size_t i) {
-  const auto* p = reinterpret_cast<const unsigned char*>(input.data());
-  const std::size_t n = input.size();
-  auto acao = [&](std::size_t k) { return static_cast<unsigned>(tabela[p[k]]); };
-  for (; i + 8 <= n; i += 8)
-    if ((acao(i) | acao(i + 1) | acao(i + 2) | acao(i + 3) | acao(i + 4) | acao(i + 5) |
-         acao(i + 6) | acao(i + 7)) != 0)
-      break;
-  while (i < n && tabela[p[i]] == Acao::manter) ++i;
-  return i;
-}
-
-}  // namespace
-
 std::size_t Maquina::fim_do_trecho(const TabelaTrecho& tabela) const {
   auto i = static_cast<std::size_t>(pointer_);
   while ((i = pular_mantidos(tabela, input_, i)) < input_.size() &&
@@ -93,7 +94,7 @@ std::size_t Maquina::fim_do_trecho(const TabelaTrecho& tabela) const {
   return i;
 }
 
-std::size_t Maquina::codificar_trecho(std::string& out, const TabelaTrecho& tabela) const {
+std::size_t Maquina::codificar_trecho(Texto& out, const TabelaTrecho& tabela) const {
   std::size_t copiar_de = static_cast<std::size_t>(pointer_), i = copiar_de;
   while ((i = pular_mantidos(tabela, input_, i)) < input_.size()) {
     const auto c = static_cast<unsigned char>(input_[i]);

@@ -10,6 +10,8 @@ namespace {
 
 // The authority ends at "/", "?", "#" (and "\\" in a special URL); nothing in it is encoded here.
 constexpr TabelasTrecho kFimAutoridade = tabelas_trecho(ConjuntoCodificacao{}, "/?#");
+// The bytes the host state must look at: the delimiters above, ":" and the brackets.
+constexpr TabelasTrecho kHost = tabelas_trecho(ConjuntoCodificacao{}, "/?#:[]");
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -51,36 +53,37 @@ Passo Maquina::host(int) {
   const auto inicio = static_cast<std::size_t>(pointer_);
   bool inside_brackets = false;
   auto i = inicio;
-  for (; i < input_.size(); ++i) {
+  while ((i = pular_mantidos(kHost[special_], input_, i)) < input_.size()) {
     const char h = input_[i];
-    if (h == '/' || h == '?' || h == '#' || (h == '\\' && special_) ||
-        (h == ':' && !inside_brackets))
+    if (h == '[')
+      inside_brackets = true;
+    else if (h == ']')
+      inside_brackets = false;
+    else if (h != ':' || !inside_brackets)
       break;
-    if (h == '[') inside_brackets = true;
-    if (h == ']') inside_brackets = false;
+    ++i;
   }
   const std::string_view buffer = input_.substr(inicio, i - inicio);
   pointer_ = static_cast<std::ptrdiff_t>(i);
-  if (i < input_.size() && input_[i] == ':') {
+  const bool porta = i < input_.size() && input_[i] == ':';
+  if (porta) {
     if (buffer.empty()) return Passo::falhar;
     if (override_ == Estado::hostname) return Passo::falhar;
-    auto h = parse_host(buffer, !special());
-    if (!h) return Passo::falhar;
-    url_.host = std::move(*h);
+  } else {  // EOF, "/", "?", "#", or "\\" in a special URL
+    --pointer_;
+    if (special() && buffer.empty()) return Passo::falhar;
+    if (override_ && buffer.empty() && (url_.includes_credentials() || url_.port))
+      return Passo::falhar;
+  }
+  Texto h(url_.alocador());
+  if (!parse_host(buffer, !special(), h)) return Passo::falhar;
+  url_.host = std::move(h);
+  if (porta) {
     state_ = Estado::port;
     return Passo::seguir;
   }
-  // EOF, "/", "?", "#", or "\\" in a special URL.
-  --pointer_;
-  if (special() && buffer.empty()) return Passo::falhar;
-  if (override_ && buffer.empty() && (url_.includes_credentials() || url_.port))
-    return Passo::falhar;
-  auto h = parse_host(buffer, !special());
-  if (!h) return Passo::falhar;
-  url_.host = std::move(*h);
   state_ = Estado::path_start;
-  if (override_) return Passo::retornar;
-  return Passo::seguir;
+  return override_ ? Passo::retornar : Passo::seguir;
 }
 
 // https://url.spec.whatwg.org/#port-state

@@ -55,21 +55,21 @@ void Maquina::shorten_path() {
 // https://url.spec.whatwg.org/#file-state
 Passo Maquina::file(int c) {
   set_scheme("file");
-  url_.host.emplace();
+  url_.host.emplace(url_.alocador());
   if (c == '/' || c == '\\') {
     state_ = Estado::file_slash;
   } else if (base_ && base_->scheme == "file") {
     if (base_->host)
-      url_.host = std::string(*base_->host);
+      url_.host.emplace(*base_->host, url_.alocador());
     else
       url_.host.reset();
     url_.path = base_->path;
-    if (base_->query) url_.query = std::string(*base_->query);
+    if (base_->query) url_.query.emplace(*base_->query, url_.alocador());
     if (c == '?') {
-      url_.query.emplace();
+      url_.query.emplace(url_.alocador());
       state_ = Estado::query;
     } else if (c == '#') {
-      url_.fragment.emplace();
+      url_.fragment.emplace(url_.alocador());
       state_ = Estado::fragment;
     } else if (c != kEof) {
       url_.query.reset();
@@ -95,7 +95,7 @@ Passo Maquina::file_slash(int c) {
   }
   if (base_ && base_->scheme == "file") {
     if (base_->host)
-      url_.host = std::string(*base_->host);
+      url_.host.emplace(*base_->host, url_.alocador());
     else
       url_.host.reset();
     const auto resto = static_cast<std::size_t>(pointer_) <= input_.size()
@@ -121,14 +121,14 @@ Passo Maquina::file_host(int c) {
   if (!override_ && is_windows_drive_letter(buffer_)) {
     state_ = Estado::path;  // the buffer is kept: the path state takes it as the drive letter
   } else if (buffer_.empty()) {
-    url_.host.emplace();
+    url_.host.emplace(url_.alocador());
     if (override_) return Passo::retornar;
     state_ = Estado::path_start;
   } else {
-    auto h = parse_host(buffer_, false);
-    if (!h) return Passo::falhar;
-    if (*h == "localhost") h->clear();
-    url_.host = std::move(*h);
+    Texto h(url_.alocador());
+    if (!parse_host(buffer_, false, h)) return Passo::falhar;
+    if (h == "localhost") h.clear();
+    url_.host = std::move(h);
     if (override_) return Passo::retornar;
     buffer_.clear();
     state_ = Estado::path_start;
@@ -142,10 +142,10 @@ Passo Maquina::path_start(int c) {
     state_ = Estado::path;
     if (c != '/' && c != '\\') --pointer_;
   } else if (!override_ && c == '?') {
-    url_.query.emplace();
+    url_.query.emplace(url_.alocador());
     state_ = Estado::query;
   } else if (!override_ && c == '#') {
-    url_.fragment.emplace();
+    url_.fragment.emplace(url_.alocador());
     state_ = Estado::fragment;
   } else if (c != kEof) {
     state_ = Estado::path;
@@ -188,10 +188,10 @@ Passo Maquina::path(int c) {
     }
     segmento_ = kSemSegmento;
     if (c == '?') {
-      url_.query.emplace();
+      url_.query.emplace(url_.alocador());
       state_ = Estado::query;
     } else if (c == '#') {
-      url_.fragment.emplace();
+      url_.fragment.emplace(url_.alocador());
       state_ = Estado::fragment;
     }
   } else {
@@ -205,10 +205,10 @@ Passo Maquina::path(int c) {
 // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
 Passo Maquina::opaque_path(int c) {
   if (c == '?') {
-    url_.query.emplace();
+    url_.query.emplace(url_.alocador());
     state_ = Estado::query;
   } else if (c == '#') {
-    url_.fragment.emplace();
+    url_.fragment.emplace(url_.alocador());
     state_ = Estado::fragment;
   } else if (c == ' ') {
     // A space just before the query or fragment is encoded, so that it survives serialisation.
@@ -229,7 +229,7 @@ Passo Maquina::opaque_path(int c) {
 Passo Maquina::query(int c) {
   if ((!override_ && c == '#') || c == kEof) {
     if (c == '#') {
-      url_.fragment.emplace();
+      url_.fragment.emplace(url_.alocador());
       state_ = Estado::fragment;
     }
   } else {

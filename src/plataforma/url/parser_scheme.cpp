@@ -86,8 +86,8 @@ Passo Maquina::no_scheme(int c) {
     set_scheme(base_->scheme);
     url_.path = base_->path;
     url_.opaque_path = true;
-    if (base_->query) url_.query = std::string(*base_->query);
-    url_.fragment.emplace();
+    if (base_->query) url_.query.emplace(*base_->query, url_.alocador());
+    url_.fragment.emplace(url_.alocador());
     state_ = Estado::fragment;
   } else if (base_->scheme != "file") {
     state_ = Estado::relative;
@@ -131,15 +131,15 @@ Passo Maquina::relative(int c) {
   }
   url_.username = base_->username;
   url_.password = base_->password;
-  if (base_->host) url_.host = std::string(*base_->host);
+  if (base_->host) url_.host.emplace(*base_->host, url_.alocador());
   url_.port = base_->port;
   url_.path = base_->path;
-  if (base_->query) url_.query = std::string(*base_->query);
+  if (base_->query) url_.query.emplace(*base_->query, url_.alocador());
   if (c == '?') {
-    url_.query.emplace();
+    url_.query.emplace(url_.alocador());
     state_ = Estado::query;
   } else if (c == '#') {
-    url_.fragment.emplace();
+    url_.fragment.emplace(url_.alocador());
     state_ = Estado::fragment;
   } else if (c != kEof) {
     url_.query.reset();
@@ -159,7 +159,7 @@ Passo Maquina::relative_slash(int c) {
   } else {
     url_.username = base_->username;
     url_.password = base_->password;
-    if (base_->host) url_.host = std::string(*base_->host);
+    if (base_->host) url_.host.emplace(*base_->host, url_.alocador());
     url_.port = base_->port;
     state_ = Estado::path;
     --pointer_;

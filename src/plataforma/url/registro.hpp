@@ -3,24 +3,35 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace vantri::plataforma::url::detalhe {
 
+// The record's strings take their memory from one resource: a parse gives it a small arena on the
+// stack, so a record that is serialised and dropped at once costs no allocation of its own.
+using Texto = std::pmr::string;
+
 // A URL record. The path is kept serialised: a list path is "/" before each segment ("" when the
 // list is empty), an opaque path is its text. Segments never hold "/", so the list is recoverable.
 struct Registro {
-  std::string scheme;
-  std::string username;
-  std::string password;
-  std::optional<std::string> host;  // the serialised host; "" is the empty host
+  explicit Registro(std::pmr::memory_resource* memoria = std::pmr::get_default_resource())
+      : scheme(memoria), username(memoria), password(memoria), path(memoria) {}
+
+  Texto scheme;
+  Texto username;
+  Texto password;
+  std::optional<Texto> host;  // the serialised host; "" is the empty host
   std::optional<std::uint16_t> port;
-  std::string path;
+  Texto path;
   bool opaque_path = false;
-  std::optional<std::string> query;
-  std::optional<std::string> fragment;
+  std::optional<Texto> query;
+  std::optional<Texto> fragment;
+
+  // For the optional parts and the parser's own strings: `Texto(alocador())`.
+  std::pmr::polymorphic_allocator<char> alocador() const { return scheme.get_allocator(); }
 
   // https://url.spec.whatwg.org/#include-credentials
   bool includes_credentials() const { return !username.empty() || !password.empty(); }

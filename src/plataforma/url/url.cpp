@@ -2,7 +2,10 @@
 // (https://url.spec.whatwg.org/#api).
 #include "plataforma/url/url.hpp"
 
+#include <array>
+#include <cstddef>
 #include <limits>
+#include <memory_resource>
 
 #include "plataforma/url/parser.hpp"
 #include "plataforma/url/registro.hpp"
@@ -13,7 +16,11 @@ using detalhe::Registro;
 using detalhe::VistaBase;
 
 std::expected<Url, UrlError> Url::parse(std::string_view input, const Url* base) {
-  Registro registro;
+  // The record lives only until it is serialised: its strings take their memory from the stack
+  // (the heap only for inputs too long for it), and href is the one allocation a parse makes.
+  std::array<std::byte, 1024> pilha;
+  std::pmr::monotonic_buffer_resource arena(pilha.data(), pilha.size());
+  Registro registro(&arena);
   std::optional<VistaBase> vista_base;
   if (base) vista_base = base->vista();
   if (detalhe::basic_url_parse(input, vista_base ? &*vista_base : nullptr, registro) ==
@@ -106,12 +113,13 @@ Registro Url::registro() const {
   r.scheme = v.scheme;
   r.username = v.username;
   r.password = v.password;
-  if (v.host) r.host = std::string(*v.host);
+  if (v.host) r.host.emplace(*v.host, r.alocador());
   r.port = v.port;
   r.path = v.path;
   r.opaque_path = v.opaque_path;
-  if (v.query) r.query = std::string(*v.query);
-  if (hash_start_ < href_.size()) r.fragment = href_.substr(hash_start_ + 1);
+  if (v.query) r.query.emplace(*v.query, r.alocador());
+  if (hash_start_ < href_.size())
+    r.fragment.emplace(std::string_view(href_).substr(hash_start_ + 1), r.alocador());
   return r;
 }
 
