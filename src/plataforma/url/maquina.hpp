@@ -63,7 +63,7 @@ class Maquina {
         url_(url),
         override_(state_override),
         state_(inicial),
-        special_(is_special_scheme(url.scheme)),
+        scheme_(tipo_scheme(url.scheme)),
         buffer_(url.alocador()) {}
 
   Resultado rodar();
@@ -79,11 +79,11 @@ class Maquina {
     const auto inicio = static_cast<std::size_t>(pointer_ + 1);
     return inicio < input_.size() ? input_.substr(inicio) : std::string_view{};
   }
-  bool special() const { return special_; }
+  bool special() const { return scheme_ != Scheme::outro; }
   template <typename S>
   void set_scheme(S&& scheme) {
     url_.scheme = std::forward<S>(scheme);
-    special_ = is_special_scheme(url_.scheme);
+    scheme_ = tipo_scheme(url_.scheme);
   }
   // The end of the run that starts at the pointer: the first byte `tabela` marks `Acao::parar`, or
   // the end of the input.
@@ -126,7 +126,7 @@ class Maquina {
   Registro& url_;
   std::optional<Estado> override_;
   Estado state_;
-  bool special_;  // url_.scheme is special; kept in step with every change of scheme
+  Scheme scheme_;  // which url_.scheme is; kept in step with every change of scheme
   std::ptrdiff_t pointer_ = 0;
   Texto buffer_;
   // Where the path segment being read starts inside url_.path, when one is open.

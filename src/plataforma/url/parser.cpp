@@ -33,11 +33,17 @@ Exame examinar(std::string_view input) {
 #if defined(__SSE2__)
   __m128i tab = _mm_setzero_si128(), alto = _mm_setzero_si128();
   const __m128i t = _mm_set1_epi8('\t'), n = _mm_set1_epi8('\n'), r = _mm_set1_epi8('\r');
-  for (; i + 16 <= input.size(); i += 16) {
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
+  auto bloco = [&](std::size_t k) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + k));
     alto = _mm_or_si128(alto, w);
     tab = _mm_or_si128(tab, _mm_or_si128(_mm_cmpeq_epi8(w, t),
                                          _mm_or_si128(_mm_cmpeq_epi8(w, n), _mm_cmpeq_epi8(w, r))));
+  };
+  for (; i + 16 <= input.size(); i += 16) bloco(i);
+  // The last bytes in one more block that overlaps the one before, when the input has 16 bytes.
+  if (i < input.size() && input.size() >= 16) {
+    bloco(input.size() - 16);
+    i = input.size();
   }
   e.tem_tab = _mm_movemask_epi8(tab) != 0;
   e.nao_ascii = _mm_movemask_epi8(alto) != 0;

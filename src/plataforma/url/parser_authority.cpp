@@ -24,7 +24,7 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // the authority is cut at its last "@" directly.
 Passo Maquina::authority(int) {
   const auto inicio = static_cast<std::size_t>(pointer_);
-  const auto autoridade = input_.substr(inicio, fim_do_trecho(kFimAutoridade[special_]) - inicio);
+  const auto autoridade = input_.substr(inicio, fim_do_trecho(kFimAutoridade[special()]) - inicio);
   const auto arroba = autoridade.rfind('@');
   if (arroba != std::string_view::npos) {
     const auto userinfo = autoridade.substr(0, arroba);
@@ -45,7 +45,7 @@ Passo Maquina::authority(int) {
 // The standard appends code points to its buffer until a delimiter; that buffer is always the run
 // of input from the pointer to the delimiter, so it is read in one turn and used where it lies.
 Passo Maquina::host(int) {
-  if (override_ && url_.scheme == "file") {
+  if (override_ && scheme_ == Scheme::file) {
     --pointer_;
     state_ = Estado::file_host;
     return Passo::seguir;
@@ -53,7 +53,7 @@ Passo Maquina::host(int) {
   const auto inicio = static_cast<std::size_t>(pointer_);
   bool inside_brackets = false;
   auto i = inicio;
-  while ((i = pular_mantidos(kHost[special_], input_, i)) < input_.size()) {
+  while ((i = pular_mantidos(kHost[special()], input_, i)) < input_.size()) {
     const char h = input_[i];
     if (h == '[')
       inside_brackets = true;
@@ -100,7 +100,7 @@ Passo Maquina::port(int c) {
         if (valor > 65535) return Passo::falhar;
       }
       const auto porta = static_cast<std::uint16_t>(valor);
-      if (porta == default_port(url_.scheme))
+      if (porta == default_port(scheme_))
         url_.port.reset();
       else
         url_.port = porta;

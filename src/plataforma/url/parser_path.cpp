@@ -46,7 +46,7 @@ void Maquina::shorten_path() {
   auto& path = url_.path;
   const auto ultima_barra = path.rfind('/');
   if (ultima_barra == std::string::npos) return;  // empty list
-  if (url_.scheme == "file" && ultima_barra == 0 &&
+  if (scheme_ == Scheme::file && ultima_barra == 0 &&
       is_normalized_windows_drive_letter(path.substr(1)))
     return;
   path.resize(ultima_barra);
@@ -183,7 +183,7 @@ Passo Maquina::path(int c) {
     } else if (is_single_dot(segmento)) {
       url_.path.resize(segmento_ - 1);
       if (!barra) append_path_segment("");
-    } else if (segmento_ == 1 && url_.scheme == "file" && is_windows_drive_letter(segmento)) {
+    } else if (segmento_ == 1 && scheme_ == Scheme::file && is_windows_drive_letter(segmento)) {
       url_.path[2] = ':';
     }
     segmento_ = kSemSegmento;
@@ -196,7 +196,7 @@ Passo Maquina::path(int c) {
     }
   } else {
     const auto fim =
-        codificar_trecho(url_.path, (override_ ? kSegmentoOverride : kSegmento)[special_]);
+        codificar_trecho(url_.path, (override_ ? kSegmentoOverride : kSegmento)[special()]);
     pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
   }
   return Passo::seguir;
@@ -233,7 +233,8 @@ Passo Maquina::query(int c) {
       state_ = Estado::fragment;
     }
   } else {
-    const auto fim = codificar_trecho(*url_.query, (override_ ? kQueryOverride : kQuery)[special_]);
+    const auto fim =
+        codificar_trecho(*url_.query, (override_ ? kQueryOverride : kQuery)[special()]);
     pointer_ = static_cast<std::ptrdiff_t>(fim) - 1;
   }
   return Passo::seguir;

@@ -45,16 +45,17 @@ Passo Maquina::scheme(int c) {
   if (c == ':') {
     if (override_) {
       if (is_special_scheme(url_.scheme) != is_special_scheme(buffer_)) return Passo::retornar;
-      if ((url_.includes_credentials() || url_.port) && buffer_ == "file") return Passo::retornar;
-      if (url_.scheme == "file" && url_.host && url_.host->empty()) return Passo::retornar;
+      if ((url_.includes_credentials() || url_.port) && tipo_scheme(buffer_) == Scheme::file)
+        return Passo::retornar;
+      if (scheme_ == Scheme::file && url_.host && url_.host->empty()) return Passo::retornar;
     }
     set_scheme(std::move(buffer_));
     buffer_.clear();
     if (override_) {
-      if (url_.port && url_.port == default_port(url_.scheme)) url_.port.reset();
+      if (url_.port && url_.port == default_port(scheme_)) url_.port.reset();
       return Passo::retornar;
     }
-    if (url_.scheme == "file") {
+    if (scheme_ == Scheme::file) {
       state_ = Estado::file;
     } else if (special() && base_ && base_->scheme == url_.scheme) {
       state_ = Estado::special_relative_or_authority;
