@@ -91,6 +91,29 @@ TEST(Url, RefusesWhatIsNotAUrl) {
   for (const char* c : casos) EXPECT_FALSE(Url::parse(c).has_value()) << c;
 }
 
+// A path is copied as a whole when it has no dot segment; these are the paths next to that line.
+TEST(Url, PathsWithAndWithoutDotSegments) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"https://h/a/./b/../c", "https://h/a/c"},
+      {"https://h/a/.%2E/b/%2e", "https://h/b/"},
+      {"https://h/a/..", "https://h/"},
+      {"https://h/.a/a./..b/%2f/%2e%2/x.", "https://h/.a/a./..b/%2f/%2e%2/x."},
+      {"https://h/a\\b\\..\\c?q#f", "https://h/a/c?q#f"},
+      {"sc://h/a\\..\\b", "sc://h/a\\..\\b"},  // "\\" separates segments only in special URLs
+      {"https://h/a b/\xC3\xA9/{x}", "https://h/a%20b/%C3%A9/%7Bx%7D"},
+      {"https://h//a/", "https://h//a/"},
+      {"https://h", "https://h/"},
+      {"x/./y/..", "https://h/p/x/"},  // relative, against the base below
+  };
+  const auto base = Url::parse("https://h/p/q");
+  ASSERT_TRUE(base);
+  for (const auto& [input, href] : casos) {
+    auto u = Url::parse(input, &*base);
+    ASSERT_TRUE(u.has_value()) << input;
+    EXPECT_EQ(u->href(), href) << input;
+  }
+}
+
 TEST(Url, SchemesWithoutHostsAndRelativeReferences) {
   auto mail = Url::parse("mailto:ana@vantri.ai");
   ASSERT_TRUE(mail);

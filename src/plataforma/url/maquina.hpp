@@ -14,9 +14,10 @@
 
 namespace vantri::plataforma::url::detalhe {
 
-// What a state does with each byte of a run it copies as a whole: keep it, percent-encode it, or
-// end the run there. One table per state and percent-encode set, so each byte costs one look-up.
-enum class Acao : unsigned char { manter = 0, codificar = 1, parar = 2 };
+// What a state does with each byte of a run it copies as a whole: keep it, percent-encode it, end
+// the run there, or look at it more closely (a state that marks some bytes so says which).
+// One table per state and percent-encode set, so each byte costs one look-up.
+enum class Acao : unsigned char { manter = 0, codificar = 1, parar = 2, olhar = 3 };
 using TabelaTrecho = std::array<Acao, 256>;
 // The bytes of `conjunto` are encoded; those of `paradas` end the run ("\\" too when `especial`).
 constexpr TabelaTrecho tabela_trecho(const ConjuntoCodificacao& conjunto, std::string_view paradas,
@@ -91,6 +92,7 @@ class Maquina {
   // Appends the same run to `out`, percent-encoding the bytes `tabela` marks so; returns its end.
   std::size_t codificar_trecho(Texto& out, const TabelaTrecho& tabela) const;
   void abrir_segmento();
+  bool path_inteiro();
   // c is "/" or, in a special URL, "\".
   bool is_slash(int c) const { return c == '/' || (c == '\\' && special()); }
 

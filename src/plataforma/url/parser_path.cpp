@@ -22,6 +22,14 @@ constexpr TabelasTrecho kQuery = {tabela_trecho(conjuntos::query, "#", false),
 constexpr TabelasTrecho kQueryOverride = {tabela_trecho(conjuntos::query, "", false),
                                           tabela_trecho(conjuntos::special_query, "", false)};
 constexpr TabelaTrecho kFragment = tabela_trecho(conjuntos::fragment, "", false);
+// A whole path: "/" is kept with the rest; "." and "%" are looked at, as a dot segment starts with
+// one of them, and so is "\\" in a special URL, which stands for "/".
+constexpr TabelasTrecho kPathInteiro = [] {
+  TabelasTrecho t = tabelas_trecho(conjuntos::path, "?#");
+  for (auto& tabela : t) tabela['.'] = tabela['%'] = Acao::olhar;
+  t[1]['\\'] = Acao::olhar;
+  return t;
+}();
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -171,8 +179,62 @@ void Maquina::abrir_segmento() {
   buffer_.clear();
 }
 
+// The path state run over a whole path at once, for the paths where that gives what the state gives
+// one segment at a time: outside a setter and a file URL (whose drive letters the state rewrites),
+// and with no dot segment. Each segment the standard would append is "/" and its bytes with those
+// in the path percent-encode set encoded, so the path is "/" and the input up to "?", "#" or the
+// end, encoded the same way, with "/" for "\\" in a special URL. False, with nothing changed, when
+// the path holds a dot segment: the state then reads it segment by segment.
+bool Maquina::path_inteiro() {
+  const TabelaTrecho& tabela = kPathInteiro[special()];
+  const auto inicio = static_cast<std::size_t>(pointer_);
+  const std::size_t n = input_.size(), antes = url_.path.size();
+  auto separador = [&](char b) { return b == '/' || (b == '\\' && special()); };
+  url_.path.reserve(antes + 1 + (n - inicio));
+  url_.path.push_back('/');
+  std::size_t copiar_de = inicio, i = inicio;
+  while ((i = pular_mantidos(tabela, input_, i)) < n) {
+    const auto c = static_cast<unsigned char>(input_[i]);
+    const Acao acao = tabela[c];
+    if (acao == Acao::parar) break;
+    if (acao == Acao::codificar || c == '\\') {
+      url_.path.append(input_.data() + copiar_de, i - copiar_de);
+      if (c == '\\')
+        url_.path.push_back('/');
+      else
+        percent_encode(url_.path, c);
+      copiar_de = ++i;
+      continue;
+    }
+    // "." or "%": a dot segment only when they start one.
+    if (i == inicio || separador(input_[i - 1])) {
+      auto fim = i;
+      while (fim < n && !separador(input_[fim]) && input_[fim] != '?' && input_[fim] != '#') ++fim;
+      const auto segmento = input_.substr(i, fim - i);
+      if (is_single_dot(segmento) || is_double_dot(segmento)) {
+        url_.path.resize(antes);
+        return false;
+      }
+    }
+    ++i;
+  }
+  url_.path.append(input_.data() + copiar_de, i - copiar_de);
+  pointer_ = static_cast<std::ptrdiff_t>(i);
+  if (i < n && input_[i] == '?') {
+    url_.query.emplace(url_.alocador());
+    state_ = Estado::query;
+  } else if (i < n) {  // "#"
+    url_.fragment.emplace(url_.alocador());
+    state_ = Estado::fragment;
+  }
+  return true;
+}
+
 Passo Maquina::path(int c) {
-  if (segmento_ == kSemSegmento) abrir_segmento();
+  if (segmento_ == kSemSegmento) {
+    if (!override_ && scheme_ != Scheme::file && path_inteiro()) return Passo::seguir;
+    abrir_segmento();
+  }
   const bool barra = is_slash(c);
   if (c == kEof || barra || (!override_ && (c == '?' || c == '#'))) {
     const std::string_view segmento = std::string_view(url_.path).substr(segmento_);
