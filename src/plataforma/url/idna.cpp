@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "plataforma/url/host.hpp"
@@ -88,17 +89,35 @@ bool domain_to_ascii(std::string_view domain, Texto& out) {
   // about it (an "xn--" label that does not decode, or decodes to mapped code points) is a
   // validation error, not a failure, for the sake of the hosts already in use on the web. Only a
   // domain with non-ASCII code points goes through ToASCII and fails on its errors.
-  // Lower-casing, the ASCII check and the forbidden code point check share one pass.
-  out.resize(domain.size());
-  unsigned alto = 0;
+  // Lower-casing, the ASCII check and the forbidden code point check share one pass, eight bytes
+  // at a time: for a byte b below 0x80, b + 0x3F reaches bit 7 from "A" on and b + 0x25 from past
+  // "Z", so their difference in bit 7, moved to bit 5, is what lower-casing adds. A domain with
+  // bytes from 0x80 on is written again by ToASCII below.
+  constexpr std::uint64_t k7F = 0x7F7F7F7F7F7F7F7FULL, k80 = 0x8080808080808080ULL;
+  constexpr std::uint64_t kDesdeA = 0x3F3F3F3F3F3F3F3FULL, kAlemZ = 0x2525252525252525ULL;
+  const std::size_t n = domain.size();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(domain.data());
+  std::uint64_t alto = 0;
   bool proibido = false;
-  for (std::size_t i = 0; i < domain.size(); ++i) {
-    const auto c = static_cast<unsigned char>(domain[i]);
-    alto |= c;
-    proibido |= is_forbidden_domain_code_point(c);
-    out[i] = kMinusculas[c];
-  }
-  if (alto >= 0x80) {
+  out.resize_and_overwrite(n, [&](char* p, std::size_t) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, bytes + i, 8);
+      alto |= w;
+      const std::uint64_t baixo = w & k7F;
+      w |= (((baixo + kDesdeA) ^ (baixo + kAlemZ)) & k80) >> 2;
+      std::memcpy(p + i, &w, 8);
+      for (std::size_t k = i; k < i + 8; ++k) proibido |= is_forbidden_domain_code_point(bytes[k]);
+    }
+    for (; i < n; ++i) {
+      alto |= bytes[i];
+      proibido |= is_forbidden_domain_code_point(bytes[i]);
+      p[i] = kMinusculas[bytes[i]];
+    }
+    return n;
+  });
+  if ((alto & k80) != 0) {
     if (domain.size() > 0x7FFFFFF) return false;  // ICU takes 32-bit lengths
     auto r = uts46_to_ascii(domain);
     if (!r) return false;

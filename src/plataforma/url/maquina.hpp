@@ -86,10 +86,9 @@ class Maquina {
     url_.scheme = std::forward<S>(scheme);
     scheme_ = tipo_scheme(url_.scheme);
   }
-  // The end of the run that starts at the pointer: the first byte `tabela` marks `Acao::parar`, or
-  // the end of the input.
-  std::size_t fim_do_trecho(const TabelaTrecho& tabela) const;
-  // Appends the same run to `out`, percent-encoding the bytes `tabela` marks so; returns its end.
+  // Appends the run that starts at the pointer and ends at the first byte `tabela` marks
+  // `Acao::parar` (or the input's end) to `out`, percent-encoding the bytes `tabela` marks so;
+  // returns its end.
   std::size_t codificar_trecho(Texto& out, const TabelaTrecho& tabela) const;
   void abrir_segmento();
   bool path_inteiro();

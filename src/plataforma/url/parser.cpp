@@ -92,14 +92,6 @@ Resultado basic_url_parse(std::string_view input, const VistaBase* base, Registr
   return maquina.rodar();
 }
 
-std::size_t Maquina::fim_do_trecho(const TabelaTrecho& tabela) const {
-  auto i = static_cast<std::size_t>(pointer_);
-  while ((i = pular_mantidos(tabela, input_, i)) < input_.size() &&
-         tabela[static_cast<unsigned char>(input_[i])] != Acao::parar)
-    ++i;
-  return i;
-}
-
 std::size_t Maquina::codificar_trecho(Texto& out, const TabelaTrecho& tabela) const {
   std::size_t copiar_de = static_cast<std::size_t>(pointer_), i = copiar_de;
   while ((i = pular_mantidos(tabela, input_, i)) < input_.size()) {

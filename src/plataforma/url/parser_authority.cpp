@@ -8,8 +8,12 @@ namespace vantri::plataforma::url::detalhe {
 
 namespace {
 
-// The authority ends at "/", "?", "#" (and "\\" in a special URL); nothing in it is encoded here.
-constexpr TabelasTrecho kFimAutoridade = tabelas_trecho(ConjuntoCodificacao{}, "/?#");
+// The authority ends at "/", "?", "#" (and "\\" in a special URL); its "@"s are looked at.
+constexpr TabelasTrecho kAutoridade = [] {
+  TabelasTrecho t = tabelas_trecho(ConjuntoCodificacao{}, "/?#");
+  for (auto& tabela : t) tabela['@'] = Acao::olhar;
+  return t;
+}();
 // The bytes the host state must look at: the delimiters above, ":" and the brackets.
 constexpr TabelasTrecho kHost = tabelas_trecho(ConjuntoCodificacao{}, "/?#:[]");
 
@@ -24,8 +28,13 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // the authority is cut at its last "@" directly.
 Passo Maquina::authority(int) {
   const auto inicio = static_cast<std::size_t>(pointer_);
-  const auto autoridade = input_.substr(inicio, fim_do_trecho(kFimAutoridade[special()]) - inicio);
-  const auto arroba = autoridade.rfind('@');
+  const TabelaTrecho& tabela = kAutoridade[special()];
+  auto fim = inicio;
+  auto arroba = std::string_view::npos;  // the last "@", from the authority's start
+  while ((fim = pular_mantidos(tabela, input_, fim)) < input_.size() &&
+         tabela[static_cast<unsigned char>(input_[fim])] != Acao::parar)
+    arroba = fim++ - inicio;
+  const auto autoridade = input_.substr(inicio, fim - inicio);
   if (arroba != std::string_view::npos) {
     const auto userinfo = autoridade.substr(0, arroba);
     const auto dois_pontos = userinfo.find(':');

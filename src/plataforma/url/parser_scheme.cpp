@@ -1,17 +1,26 @@
 // The basic URL parser's states from scheme start to the authority: scheme, relative references
 // and the slashes before an authority (https://url.spec.whatwg.org/#scheme-start-state onwards).
+#include <array>
+
 #include "plataforma/url/maquina.hpp"
 
 namespace vantri::plataforma::url::detalhe {
 
 namespace {
 
-bool is_alpha(int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-bool is_scheme_code_point(int c) {
+constexpr bool is_alpha(int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+constexpr bool is_scheme_code_point(int c) {
   return is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
 }
+// A scheme code point lower-cased, or 0 for every other byte.
+constexpr auto kSchemeMinusculo = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    if (is_scheme_code_point(c)) t[c] = lower(static_cast<char>(c));
+  return t;
+}();
 
 }  // namespace
 
@@ -33,12 +42,13 @@ Passo Maquina::scheme_start(int c) {
 Passo Maquina::scheme(int c) {
   if (is_scheme_code_point(c)) {
     // The whole run of scheme code points in one turn.
+    auto minusculo = [](char b) { return kSchemeMinusculo[static_cast<unsigned char>(b)]; };
     const auto inicio = static_cast<std::size_t>(pointer_);
     auto i = inicio;
-    while (i < input_.size() && is_scheme_code_point(static_cast<unsigned char>(input_[i]))) ++i;
+    while (i < input_.size() && minusculo(input_[i]) != 0) ++i;
     const auto antes = buffer_.size();
     buffer_.append(input_.substr(inicio, i - inicio));
-    for (auto k = antes; k < buffer_.size(); ++k) buffer_[k] = lower(buffer_[k]);
+    for (auto k = antes; k < buffer_.size(); ++k) buffer_[k] = minusculo(buffer_[k]);
     pointer_ = static_cast<std::ptrdiff_t>(i) - 1;
     return Passo::seguir;
   }
