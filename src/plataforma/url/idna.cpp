@@ -108,7 +108,8 @@ bool domain_to_ascii(std::string_view domain, Texto& out) {
       const std::uint64_t baixo = w & k7F;
       w |= (((baixo + kDesdeA) ^ (baixo + kAlemZ)) & k80) >> 2;
       std::memcpy(p + i, &w, 8);
-      for (std::size_t k = i; k < i + 8; ++k) proibido |= is_forbidden_domain_code_point(bytes[k]);
+      auto f = [&](std::size_t k) { return static_cast<unsigned>(kProibidos[bytes[i + k]]); };
+      proibido |= (f(0) | f(1) | f(2) | f(3) | f(4) | f(5) | f(6) | f(7)) != 0;
     }
     for (; i < n; ++i) {
       alto |= bytes[i];
