@@ -197,12 +197,13 @@ bool Maquina::path_inteiro() {
     const auto c = static_cast<unsigned char>(input_[i]);
     const Acao acao = tabela[c];
     if (acao == Acao::parar) break;
+    // A byte to encode, or "\\" of a special URL (the only one looked at): written in its place.
     if (acao == Acao::codificar || c == '\\') {
       url_.path.append(input_.data() + copiar_de, i - copiar_de);
-      if (c == '\\')
-        url_.path.push_back('/');
-      else
+      if (acao == Acao::codificar)
         percent_encode(url_.path, c);
+      else
+        url_.path.push_back('/');
       copiar_de = ++i;
       continue;
     }
