@@ -36,6 +36,11 @@ TEST(Url, HostsComeOutCanonical) {
       {"https://-x.ü/", "https://-x.xn--tda/", "-x.xn--tda", "", ""},
       {"https://faß.de/", "https://xn--fa-hia.de/", "xn--fa-hia.de", "", ""},  // nontransitional
       {"https://אב.com/", "https://xn--4dbc.com/", "xn--4dbc.com", "", ""},
+      // an ASCII domain is only lower-cased, even with a label ToASCII would refuse (this one
+      // decodes to a full-width "www")
+      {"https://XN--8i7caa.example/", "https://xn--8i7caa.example/", "xn--8i7caa.example", "", ""},
+      {"https://%58n--8i7caa.example/", "https://xn--8i7caa.example/", "xn--8i7caa.example", "",
+       ""},
       // userinfo and delimiters that try to pass another host off as the service's
       {"https://vantri.ai@evil.com/", "https://vantri.ai@evil.com/", "evil.com", "", "vantri.ai"},
       {"https://vantri.ai:443@evil.com/", "https://vantri.ai:443@evil.com/", "evil.com", "",
@@ -79,10 +84,34 @@ TEST(Url, RefusesWhatIsNotAUrl) {
       "https://user@/",
       "https://999.1.1.1/",
       "https://\xff\xfe/",
-      "https://a\u200Db.com/",  // CheckJoiners: a joiner between two Latin letters
-      "https://\u05D0a.com/",   // CheckBidi: a right-to-left label with a Latin letter
+      "https://a\u200Db.com/",       // CheckJoiners: a joiner between two Latin letters
+      "https://\u05D0a.com/",        // CheckBidi: a right-to-left label with a Latin letter
+      "https://xn--8i7caa.\u00FC/",  // not ASCII, so the bad "xn--" label goes through ToASCII
   };
   for (const char* c : casos) EXPECT_FALSE(Url::parse(c).has_value()) << c;
+}
+
+// A path is copied as a whole when it has no dot segment; these are the paths next to that line.
+TEST(Url, PathsWithAndWithoutDotSegments) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"https://h/a/./b/../c", "https://h/a/c"},
+      {"https://h/a/.%2E/b/%2e", "https://h/b/"},
+      {"https://h/a/..", "https://h/"},
+      {"https://h/.a/a./..b/%2f/%2e%2/x.", "https://h/.a/a./..b/%2f/%2e%2/x."},
+      {"https://h/a\\b\\..\\c?q#f", "https://h/a/c?q#f"},
+      {"sc://h/a\\..\\b", "sc://h/a\\..\\b"},  // "\\" separates segments only in special URLs
+      {"https://h/a b/\xC3\xA9/{x}", "https://h/a%20b/%C3%A9/%7Bx%7D"},
+      {"https://h//a/", "https://h//a/"},
+      {"https://h", "https://h/"},
+      {"x/./y/..", "https://h/p/x/"},  // relative, against the base below
+  };
+  const auto base = Url::parse("https://h/p/q");
+  ASSERT_TRUE(base);
+  for (const auto& [input, href] : casos) {
+    auto u = Url::parse(input, &*base);
+    ASSERT_TRUE(u.has_value()) << input;
+    EXPECT_EQ(u->href(), href) << input;
+  }
 }
 
 TEST(Url, SchemesWithoutHostsAndRelativeReferences) {

@@ -6,10 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 
 #include "plataforma/url/url.hpp"
@@ -17,25 +15,6 @@
 namespace {
 
 using vantri::plataforma::url::Url;
-
-// UTS #46 ToASCII (ICU, Unicode 15) decodes every "xn--" label and checks the result; these labels
-// fail that check, while this copy of the data expects them kept as they are (earlier copies of
-// the same file expected failure for the "pokxncvks" cases).
-constexpr const char* kAceInvalido = "ICU refuses an xn-- label that decodes to mapped code points";
-constexpr const char* kAceVazio = "ICU refuses the empty punycode label \"xn--\"";
-
-// Cases this parser is known to get wrong, keyed by input and base, with the reason. A listed case
-// that passes fails the test, so the list cannot go stale.
-const std::map<std::pair<std::string, std::string>, std::string> kDiferencasConhecidas = {
-    {{"http://a.b.c.xn--pokxncvks", ""}, kAceInvalido},
-    {{"http://10.0.0.xn--pokxncvks", ""}, kAceInvalido},
-    {{"http://a.b.c.XN--pokxncvks", ""}, kAceInvalido},
-    {{"http://a.b.c.Xn--pokxncvks", ""}, kAceInvalido},
-    {{"http://10.0.0.XN--pokxncvks", ""}, kAceInvalido},
-    {{"http://10.0.0.xN--pokxncvks", ""}, kAceInvalido},
-    {{"file://xn--/p", ""}, kAceVazio},
-    {{"https://xn--/", ""}, kAceVazio},
-};
 
 struct HeapInput {
   explicit HeapInput(const std::string& s) : tamanho(s.size()), dados(new char[s.size()]) {
@@ -95,30 +74,18 @@ std::string verificar(const nlohmann::json& caso) {
   return "";
 }
 
-TEST(WptUrlTestData, EveryCaseMatchesOrIsAKnownDifference) {
+TEST(WptUrlTestData, EveryCaseMatches) {
   const auto dados = carregar();
-  std::set<std::pair<std::string, std::string>> vistos;
   int casos = 0;
   for (const auto& caso : dados) {
     if (!caso.is_object()) continue;
     ++casos;
     const std::string input = caso["input"];
     const std::string base = caso["base"].is_null() ? "" : caso["base"].get<std::string>();
-    const auto chave = std::make_pair(input, base);
-    const std::string erro = verificar(caso);
-    const auto conhecido = kDiferencasConhecidas.find(chave);
-    if (conhecido == kDiferencasConhecidas.end()) {
-      EXPECT_EQ(erro, "") << "input: " << nlohmann::json(input).dump()
-                          << " base: " << nlohmann::json(base).dump();
-    } else {
-      vistos.insert(chave);
-      EXPECT_NE(erro, "") << "listed as a known difference but passes: "
-                          << nlohmann::json(input).dump();
-    }
+    EXPECT_EQ(verificar(caso), "")
+        << "input: " << nlohmann::json(input).dump() << " base: " << nlohmann::json(base).dump();
   }
   EXPECT_GT(casos, 800);  // the file was found and read whole
-  for (const auto& [chave, motivo] : kDiferencasConhecidas)
-    EXPECT_TRUE(vistos.contains(chave)) << "known difference not in the data: " << chave.first;
 }
 
 }  // namespace

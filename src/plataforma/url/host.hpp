@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "plataforma/url/registro.hpp"
+
 namespace vantri::plataforma::url::detalhe {
 
 // https://url.spec.whatwg.org/#forbidden-host-code-point
@@ -34,7 +36,8 @@ constexpr bool is_forbidden_host_code_point(unsigned char c) {
   }
 }
 
-// https://url.spec.whatwg.org/#concept-host-parser: the serialised host, or nothing on failure.
-std::optional<std::string> parse_host(std::string_view input, bool is_opaque);
+// https://url.spec.whatwg.org/#concept-host-parser: puts the serialised host in `out` (whatever it
+// held) and returns true, or returns false on failure.
+bool parse_host(std::string_view input, bool is_opaque, Texto& out);
 
 }  // namespace vantri::plataforma::url::detalhe

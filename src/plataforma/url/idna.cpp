@@ -1,14 +1,15 @@
 // Domain to ASCII (https://url.spec.whatwg.org/#concept-domain-to-ascii) on ICU's UTS #46
-// implementation; the only file that includes ICU's headers. ASCII domains without "xn--" labels
-// take the standard's fast path and never reach ICU.
+// implementation; the only file that includes ICU's headers. ASCII domains never reach ICU.
 #include "plataforma/url/idna.hpp"
-#include "plataforma/url/host.hpp"
 
 #include <unicode/uidna.h>
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+
+#include "plataforma/url/host.hpp"
 
 namespace vantri::plataforma::url::detalhe {
 
@@ -37,7 +38,11 @@ constexpr auto kProibidos = [] {
 }();
 bool is_forbidden_domain_code_point(unsigned char c) { return kProibidos[c]; }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+constexpr auto kMinusculas = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return t;
+}();
 
 // UTS #46 ToASCII with CheckBidi and CheckJoiners true, nontransitional, UseSTD3ASCIIRules false.
 // libidn2 was tried first: it adds IDNA2008's rules (no symbols, hyphen checks) that the standard
@@ -79,31 +84,49 @@ std::optional<std::string> uts46_to_ascii(std::string_view domain) {
 
 }  // namespace
 
-std::optional<std::string> domain_to_ascii(std::string_view domain) {
-  // The standard's fast path: an ASCII domain with no label starting with "xn--" only needs ASCII
-  // lower-casing. Lower-casing, the forbidden code point check and the label check share a pass.
-  std::string resultado(domain.size(), '\0');
-  bool ascii = true, proibido = false, punycode = false;
-  for (std::size_t i = 0; i < domain.size(); ++i) {
-    const auto c = static_cast<unsigned char>(domain[i]);
-    ascii &= c < 0x80;
-    proibido |= is_forbidden_domain_code_point(c);
-    resultado[i] = lower(static_cast<char>(c));
-    if ((i == 0 || domain[i - 1] == '.') && (c | 0x20) == 'x' && i + 3 < domain.size() &&
-        (domain[i + 1] | 0x20) == 'n' && domain[i + 2] == '-' && domain[i + 3] == '-')
-      punycode = true;
-  }
-  if (!ascii || punycode) {
-    if (domain.size() > 0x7FFFFFF) return std::nullopt;  // ICU takes 32-bit lengths
+bool domain_to_ascii(std::string_view domain, Texto& out) {
+  // With beStrict false, an ASCII domain is only ASCII-lowercased: what UTS #46 ToASCII would say
+  // about it (an "xn--" label that does not decode, or decodes to mapped code points) is a
+  // validation error, not a failure, for the sake of the hosts already in use on the web. Only a
+  // domain with non-ASCII code points goes through ToASCII and fails on its errors.
+  // Lower-casing, the ASCII check and the forbidden code point check share one pass, eight bytes
+  // at a time: for a byte b below 0x80, b + 0x3F reaches bit 7 from "A" on and b + 0x25 from past
+  // "Z", so their difference in bit 7, moved to bit 5, is what lower-casing adds. A domain with
+  // bytes from 0x80 on is written again by ToASCII below.
+  constexpr std::uint64_t k7F = 0x7F7F7F7F7F7F7F7FULL, k80 = 0x8080808080808080ULL;
+  constexpr std::uint64_t kDesdeA = 0x3F3F3F3F3F3F3F3FULL, kAlemZ = 0x2525252525252525ULL;
+  const std::size_t n = domain.size();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(domain.data());
+  std::uint64_t alto = 0;
+  bool proibido = false;
+  out.resize_and_overwrite(n, [&](char* p, std::size_t) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, bytes + i, 8);
+      alto |= w;
+      const std::uint64_t baixo = w & k7F;
+      w |= (((baixo + kDesdeA) ^ (baixo + kAlemZ)) & k80) >> 2;
+      std::memcpy(p + i, &w, 8);
+      auto f = [&](std::size_t k) { return static_cast<unsigned>(kProibidos[bytes[i + k]]); };
+      proibido |= (f(0) | f(1) | f(2) | f(3) | f(4) | f(5) | f(6) | f(7)) != 0;
+    }
+    for (; i < n; ++i) {
+      alto |= bytes[i];
+      proibido |= is_forbidden_domain_code_point(bytes[i]);
+      p[i] = kMinusculas[bytes[i]];
+    }
+    return n;
+  });
+  if ((alto & k80) != 0) {
+    if (domain.size() > 0x7FFFFFF) return false;  // ICU takes 32-bit lengths
     auto r = uts46_to_ascii(domain);
-    if (!r) return std::nullopt;
-    resultado = std::move(*r);
+    if (!r) return false;
+    out = *r;
     proibido = false;
-    for (char c : resultado)
-      proibido |= is_forbidden_domain_code_point(static_cast<unsigned char>(c));
+    for (char c : out) proibido |= is_forbidden_domain_code_point(static_cast<unsigned char>(c));
   }
-  if (resultado.empty() || proibido) return std::nullopt;
-  return resultado;
+  return !out.empty() && !proibido;
 }
 
 }  // namespace vantri::plataforma::url::detalhe

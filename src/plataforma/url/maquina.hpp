@@ -14,12 +14,40 @@
 
 namespace vantri::plataforma::url::detalhe {
 
-// Bytes that end a run of bytes a state copies as a whole.
-using Paradas = std::array<bool, 256>;
-constexpr Paradas paradas(std::string_view bytes) {
-  Paradas p{};
-  for (char c : bytes) p[static_cast<unsigned char>(c)] = true;
-  return p;
+// What a state does with each byte of a run it copies as a whole: keep it, percent-encode it, end
+// the run there, or look at it more closely (a state that marks some bytes so says which).
+// One table per state and percent-encode set, so each byte costs one look-up.
+enum class Acao : unsigned char { manter = 0, codificar = 1, parar = 2, olhar = 3 };
+using TabelaTrecho = std::array<Acao, 256>;
+// The bytes of `conjunto` are encoded; those of `paradas` end the run ("\\" too when `especial`).
+constexpr TabelaTrecho tabela_trecho(const ConjuntoCodificacao& conjunto, std::string_view paradas,
+                                     bool especial) {
+  TabelaTrecho t{};
+  for (int b = 0; b < 256; ++b) t[b] = conjunto[b] ? Acao::codificar : Acao::manter;
+  for (char c : paradas) t[static_cast<unsigned char>(c)] = Acao::parar;
+  if (especial) t['\\'] = Acao::parar;
+  return t;
+}
+// Tables for a state that depends on whether the URL is special: [0] not special, [1] special.
+using TabelasTrecho = std::array<TabelaTrecho, 2>;
+constexpr TabelasTrecho tabelas_trecho(const ConjuntoCodificacao& conjunto,
+                                       std::string_view paradas) {
+  return {tabela_trecho(conjunto, paradas, false), tabela_trecho(conjunto, paradas, true)};
+}
+
+// The first index from `i` on whose byte `tabela` does not mark `Acao::manter`, or the end of
+// `input`. Eight bytes are looked up before one branch, as most bytes of a URL are kept.
+inline std::size_t pular_mantidos(const TabelaTrecho& tabela, std::string_view input,
+                                  std::size_t i) {
+  const auto* p = reinterpret_cast<const unsigned char*>(input.data());
+  const std::size_t n = input.size();
+  auto acao = [&](std::size_t k) { return static_cast<unsigned>(tabela[p[k]]); };
+  for (; i + 8 <= n; i += 8)
+    if ((acao(i) | acao(i + 1) | acao(i + 2) | acao(i + 3) | acao(i + 4) | acao(i + 5) |
+         acao(i + 6) | acao(i + 7)) != 0)
+      break;
+  while (i < n && tabela[p[i]] == Acao::manter) ++i;
+  return i;
 }
 
 // What a state asks of the loop after it ran.
@@ -36,7 +64,8 @@ class Maquina {
         url_(url),
         override_(state_override),
         state_(inicial),
-        special_(is_special_scheme(url.scheme)) {}
+        scheme_(tipo_scheme(url.scheme)),
+        buffer_(url.alocador()) {}
 
   Resultado rodar();
 
@@ -51,20 +80,18 @@ class Maquina {
     const auto inicio = static_cast<std::size_t>(pointer_ + 1);
     return inicio < input_.size() ? input_.substr(inicio) : std::string_view{};
   }
-  bool special() const { return special_; }
+  bool special() const { return scheme_ != Scheme::outro; }
   template <typename S>
   void set_scheme(S&& scheme) {
     url_.scheme = std::forward<S>(scheme);
-    special_ = is_special_scheme(url_.scheme);
+    scheme_ = tipo_scheme(url_.scheme);
   }
-  // The end of the run that starts at the pointer and holds none of the bytes marked in `paradas`
-  // (nor "\\" when `barra_invertida`): where a state that only copies or encodes bytes has to
-  // look again.
-  std::size_t fim_do_trecho(const Paradas& paradas, bool barra_invertida) const;
-  // Appends the same run to `out`, percent-encoding the bytes in `conjunto`; returns its end.
-  std::size_t codificar_trecho(std::string& out, const Paradas& paradas, bool barra_invertida,
-                               const ConjuntoCodificacao& conjunto) const;
+  // Appends the run that starts at the pointer and ends at the first byte `tabela` marks
+  // `Acao::parar` (or the input's end) to `out`, percent-encoding the bytes `tabela` marks so;
+  // returns its end.
+  std::size_t codificar_trecho(Texto& out, const TabelaTrecho& tabela) const;
   void abrir_segmento();
+  bool path_inteiro();
   // c is "/" or, in a special URL, "\".
   bool is_slash(int c) const { return c == '/' || (c == '\\' && special()); }
 
@@ -100,10 +127,9 @@ class Maquina {
   Registro& url_;
   std::optional<Estado> override_;
   Estado state_;
-  bool special_;  // url_.scheme is special; kept in step with every change of scheme
+  Scheme scheme_;  // which url_.scheme is; kept in step with every change of scheme
   std::ptrdiff_t pointer_ = 0;
-  std::string buffer_;
-  bool inside_brackets_ = false;
+  Texto buffer_;
   // Where the path segment being read starts inside url_.path, when one is open.
   static constexpr std::size_t kSemSegmento = static_cast<std::size_t>(-1);
   std::size_t segmento_ = kSemSegmento;

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "plataforma/url/maquina.hpp"
 #include "plataforma/url/percent_encoding.hpp"
 #include "plataforma/url/utf8.hpp"
@@ -16,24 +20,45 @@ namespace {
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
-// Whether `input` holds an ASCII tab or newline, and whether it holds a byte >= 0x80; eight bytes
-// at a time (a word has a byte equal to b when (w ^ b...b) has a zero byte).
+// Whether `input` holds an ASCII tab or newline, and whether it holds a byte >= 0x80: sixteen bytes
+// at a time with SSE2 (every x86-64 has it), else eight at a time in a word (a word has a byte
+// equal to b when (w ^ b...b) has a zero byte).
 struct Exame {
   bool tem_tab = false;
   bool nao_ascii = false;
 };
 Exame examinar(std::string_view input) {
+  std::size_t i = 0;
+  Exame e;
+#if defined(__SSE2__)
+  __m128i tab = _mm_setzero_si128(), alto = _mm_setzero_si128();
+  const __m128i t = _mm_set1_epi8('\t'), n = _mm_set1_epi8('\n'), r = _mm_set1_epi8('\r');
+  auto bloco = [&](std::size_t k) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + k));
+    alto = _mm_or_si128(alto, w);
+    tab = _mm_or_si128(tab, _mm_or_si128(_mm_cmpeq_epi8(w, t),
+                                         _mm_or_si128(_mm_cmpeq_epi8(w, n), _mm_cmpeq_epi8(w, r))));
+  };
+  for (; i + 16 <= input.size(); i += 16) bloco(i);
+  // The last bytes in one more block that overlaps the one before, when the input has 16 bytes.
+  if (i < input.size() && input.size() >= 16) {
+    bloco(input.size() - 16);
+    i = input.size();
+  }
+  e.tem_tab = _mm_movemask_epi8(tab) != 0;
+  e.nao_ascii = _mm_movemask_epi8(alto) != 0;
+#else
   constexpr std::uint64_t kUns = 0x0101010101010101ULL, kAltos = 0x8080808080808080ULL;
   auto tem_zero = [](std::uint64_t v) { return (v - kUns) & ~v & kAltos; };
   std::uint64_t tab = 0, alto = 0;
-  std::size_t i = 0;
   for (; i + 8 <= input.size(); i += 8) {
     std::uint64_t w;
     std::memcpy(&w, input.data() + i, 8);
     alto |= w & kAltos;
     tab |= tem_zero(w ^ (kUns * '\t')) | tem_zero(w ^ (kUns * '\n')) | tem_zero(w ^ (kUns * '\r'));
   }
-  Exame e{tab != 0, alto != 0};
+  e = {tab != 0, alto != 0};
+#endif
   for (; i < input.size(); ++i) {
     e.tem_tab |= is_tab_or_newline(input[i]);
     e.nao_ascii |= static_cast<unsigned char>(input[i]) >= 0x80;
@@ -67,26 +92,14 @@ Resultado basic_url_parse(std::string_view input, const VistaBase* base, Registr
   return maquina.rodar();
 }
 
-std::size_t Maquina::fim_do_trecho(const Paradas& paradas, bool barra_invertida) const {
-  for (auto i = static_cast<std::size_t>(pointer_); i < input_.size(); ++i) {
+std::size_t Maquina::codificar_trecho(Texto& out, const TabelaTrecho& tabela) const {
+  std::size_t copiar_de = static_cast<std::size_t>(pointer_), i = copiar_de;
+  while ((i = pular_mantidos(tabela, input_, i)) < input_.size()) {
     const auto c = static_cast<unsigned char>(input_[i]);
-    if (paradas[c] || (barra_invertida && c == '\\')) return i;
-  }
-  return input_.size();
-}
-
-std::size_t Maquina::codificar_trecho(std::string& out, const Paradas& paradas,
-                                      bool barra_invertida,
-                                      const ConjuntoCodificacao& conjunto) const {
-  const auto inicio = static_cast<std::size_t>(pointer_);
-  std::size_t copiar_de = inicio, i = inicio;
-  for (; i < input_.size(); ++i) {
-    const auto c = static_cast<unsigned char>(input_[i]);
-    if (paradas[c] || (barra_invertida && c == '\\')) break;
-    if (!conjunto[c]) continue;
+    if (tabela[c] == Acao::parar) break;
     out.append(input_.data() + copiar_de, i - copiar_de);
-    codificar_byte(out, c, conjunto);
-    copiar_de = i + 1;
+    percent_encode(out, c);
+    copiar_de = ++i;
   }
   out.append(input_.data() + copiar_de, i - copiar_de);
   return i;

@@ -8,7 +8,14 @@ namespace vantri::plataforma::url::detalhe {
 
 namespace {
 
-constexpr Paradas kFimComponente = paradas("/?#");
+// The authority ends at "/", "?", "#" (and "\\" in a special URL); its "@"s are looked at.
+constexpr TabelasTrecho kAutoridade = [] {
+  TabelasTrecho t = tabelas_trecho(ConjuntoCodificacao{}, "/?#");
+  for (auto& tabela : t) tabela['@'] = Acao::olhar;
+  return t;
+}();
+// The bytes the host state must look at: the delimiters above, ":" and the brackets.
+constexpr TabelasTrecho kHost = tabelas_trecho(ConjuntoCodificacao{}, "/?#:[]");
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -21,8 +28,13 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // the authority is cut at its last "@" directly.
 Passo Maquina::authority(int) {
   const auto inicio = static_cast<std::size_t>(pointer_);
-  const auto autoridade = input_.substr(inicio, fim_do_trecho(kFimComponente, special_) - inicio);
-  const auto arroba = autoridade.rfind('@');
+  const TabelaTrecho& tabela = kAutoridade[special()];
+  auto fim = inicio;
+  auto arroba = std::string_view::npos;  // the last "@", from the authority's start
+  while ((fim = pular_mantidos(tabela, input_, fim)) < input_.size() &&
+         tabela[static_cast<unsigned char>(input_[fim])] != Acao::parar)
+    arroba = fim++ - inicio;
+  const auto autoridade = input_.substr(inicio, fim - inicio);
   if (arroba != std::string_view::npos) {
     const auto userinfo = autoridade.substr(0, arroba);
     const auto dois_pontos = userinfo.find(':');
@@ -39,44 +51,48 @@ Passo Maquina::authority(int) {
 }
 
 // https://url.spec.whatwg.org/#host-state (also the hostname state)
-Passo Maquina::host(int c) {
-  if (override_ && url_.scheme == "file") {
+// The standard appends code points to its buffer until a delimiter; that buffer is always the run
+// of input from the pointer to the delimiter, so it is read in one turn and used where it lies.
+Passo Maquina::host(int) {
+  if (override_ && scheme_ == Scheme::file) {
     --pointer_;
     state_ = Estado::file_host;
-  } else if (c == ':' && !inside_brackets_) {
-    if (buffer_.empty()) return Passo::falhar;
-    if (override_ == Estado::hostname) return Passo::falhar;
-    auto h = parse_host(buffer_, !special());
-    if (!h) return Passo::falhar;
-    url_.host = std::move(*h);
-    buffer_.clear();
-    state_ = Estado::port;
-  } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
-    --pointer_;
-    if (special() && buffer_.empty()) return Passo::falhar;
-    if (override_ && buffer_.empty() && (url_.includes_credentials() || url_.port))
-      return Passo::falhar;
-    auto h = parse_host(buffer_, !special());
-    if (!h) return Passo::falhar;
-    url_.host = std::move(*h);
-    buffer_.clear();
-    state_ = Estado::path_start;
-    if (override_) return Passo::retornar;
-  } else {
-    // The run of ordinary bytes goes to the buffer at once, brackets tracked byte by byte.
-    auto i = static_cast<std::size_t>(pointer_);
-    for (; i < input_.size(); ++i) {
-      const char h = input_[i];
-      if (h == '/' || h == '?' || h == '#' || (h == '\\' && special_) ||
-          (h == ':' && !inside_brackets_))
-        break;
-      if (h == '[') inside_brackets_ = true;
-      if (h == ']') inside_brackets_ = false;
-    }
-    buffer_.append(input_.substr(static_cast<std::size_t>(pointer_), i - pointer_));
-    pointer_ = static_cast<std::ptrdiff_t>(i) - 1;
+    return Passo::seguir;
   }
-  return Passo::seguir;
+  const auto inicio = static_cast<std::size_t>(pointer_);
+  bool inside_brackets = false;
+  auto i = inicio;
+  while ((i = pular_mantidos(kHost[special()], input_, i)) < input_.size()) {
+    const char h = input_[i];
+    if (h == '[')
+      inside_brackets = true;
+    else if (h == ']')
+      inside_brackets = false;
+    else if (h != ':' || !inside_brackets)
+      break;
+    ++i;
+  }
+  const std::string_view buffer = input_.substr(inicio, i - inicio);
+  pointer_ = static_cast<std::ptrdiff_t>(i);
+  const bool porta = i < input_.size() && input_[i] == ':';
+  if (porta) {
+    if (buffer.empty()) return Passo::falhar;
+    if (override_ == Estado::hostname) return Passo::falhar;
+  } else {  // EOF, "/", "?", "#", or "\\" in a special URL
+    --pointer_;
+    if (special() && buffer.empty()) return Passo::falhar;
+    if (override_ && buffer.empty() && (url_.includes_credentials() || url_.port))
+      return Passo::falhar;
+  }
+  Texto h(url_.alocador());
+  if (!parse_host(buffer, !special(), h)) return Passo::falhar;
+  url_.host = std::move(h);
+  if (porta) {
+    state_ = Estado::port;
+    return Passo::seguir;
+  }
+  state_ = Estado::path_start;
+  return override_ ? Passo::retornar : Passo::seguir;
 }
 
 // https://url.spec.whatwg.org/#port-state
@@ -93,7 +109,7 @@ Passo Maquina::port(int c) {
         if (valor > 65535) return Passo::falhar;
       }
       const auto porta = static_cast<std::uint16_t>(valor);
-      if (porta == default_port(url_.scheme))
+      if (porta == default_port(scheme_))
         url_.port.reset();
       else
         url_.port = porta;

@@ -1,24 +1,33 @@
 // The basic URL parser's states from scheme start to the authority: scheme, relative references
 // and the slashes before an authority (https://url.spec.whatwg.org/#scheme-start-state onwards).
+#include <array>
+
 #include "plataforma/url/maquina.hpp"
 
 namespace vantri::plataforma::url::detalhe {
 
 namespace {
 
-bool is_alpha(int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
-bool is_scheme_code_point(int c) {
+constexpr bool is_alpha(int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+constexpr bool is_scheme_code_point(int c) {
   return is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
 }
+// A scheme code point lower-cased, or 0 for every other byte.
+constexpr auto kSchemeMinusculo = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    if (is_scheme_code_point(c)) t[c] = lower(static_cast<char>(c));
+  return t;
+}();
 
 }  // namespace
 
 // https://url.spec.whatwg.org/#scheme-start-state
 Passo Maquina::scheme_start(int c) {
   if (is_alpha(c)) {
-    buffer_.push_back(lower(c));
+    buffer_.push_back(lower(static_cast<char>(c)));
     state_ = Estado::scheme;
   } else if (!override_) {
     state_ = Estado::no_scheme;
@@ -33,25 +42,30 @@ Passo Maquina::scheme_start(int c) {
 Passo Maquina::scheme(int c) {
   if (is_scheme_code_point(c)) {
     // The whole run of scheme code points in one turn.
-    auto i = static_cast<std::size_t>(pointer_);
-    for (; i < input_.size() && is_scheme_code_point(static_cast<unsigned char>(input_[i])); ++i)
-      buffer_.push_back(lower(static_cast<unsigned char>(input_[i])));
+    auto minusculo = [](char b) { return kSchemeMinusculo[static_cast<unsigned char>(b)]; };
+    const auto inicio = static_cast<std::size_t>(pointer_);
+    auto i = inicio;
+    while (i < input_.size() && minusculo(input_[i]) != 0) ++i;
+    const auto antes = buffer_.size();
+    buffer_.append(input_.substr(inicio, i - inicio));
+    for (auto k = antes; k < buffer_.size(); ++k) buffer_[k] = minusculo(buffer_[k]);
     pointer_ = static_cast<std::ptrdiff_t>(i) - 1;
     return Passo::seguir;
   }
   if (c == ':') {
     if (override_) {
       if (is_special_scheme(url_.scheme) != is_special_scheme(buffer_)) return Passo::retornar;
-      if ((url_.includes_credentials() || url_.port) && buffer_ == "file") return Passo::retornar;
-      if (url_.scheme == "file" && url_.host && url_.host->empty()) return Passo::retornar;
+      if ((url_.includes_credentials() || url_.port) && tipo_scheme(buffer_) == Scheme::file)
+        return Passo::retornar;
+      if (scheme_ == Scheme::file && url_.host && url_.host->empty()) return Passo::retornar;
     }
     set_scheme(std::move(buffer_));
     buffer_.clear();
     if (override_) {
-      if (url_.port && url_.port == default_port(url_.scheme)) url_.port.reset();
+      if (url_.port && url_.port == default_port(scheme_)) url_.port.reset();
       return Passo::retornar;
     }
-    if (url_.scheme == "file") {
+    if (scheme_ == Scheme::file) {
       state_ = Estado::file;
     } else if (special() && base_ && base_->scheme == url_.scheme) {
       state_ = Estado::special_relative_or_authority;
@@ -83,8 +97,8 @@ Passo Maquina::no_scheme(int c) {
     set_scheme(base_->scheme);
     url_.path = base_->path;
     url_.opaque_path = true;
-    if (base_->query) url_.query = std::string(*base_->query);
-    url_.fragment.emplace();
+    if (base_->query) url_.query.emplace(*base_->query, url_.alocador());
+    url_.fragment.emplace(url_.alocador());
     state_ = Estado::fragment;
   } else if (base_->scheme != "file") {
     state_ = Estado::relative;
@@ -128,15 +142,15 @@ Passo Maquina::relative(int c) {
   }
   url_.username = base_->username;
   url_.password = base_->password;
-  if (base_->host) url_.host = std::string(*base_->host);
+  if (base_->host) url_.host.emplace(*base_->host, url_.alocador());
   url_.port = base_->port;
   url_.path = base_->path;
-  if (base_->query) url_.query = std::string(*base_->query);
+  if (base_->query) url_.query.emplace(*base_->query, url_.alocador());
   if (c == '?') {
-    url_.query.emplace();
+    url_.query.emplace(url_.alocador());
     state_ = Estado::query;
   } else if (c == '#') {
-    url_.fragment.emplace();
+    url_.fragment.emplace(url_.alocador());
     state_ = Estado::fragment;
   } else if (c != kEof) {
     url_.query.reset();
@@ -156,7 +170,7 @@ Passo Maquina::relative_slash(int c) {
   } else {
     url_.username = base_->username;
     url_.password = base_->password;
-    if (base_->host) url_.host = std::string(*base_->host);
+    if (base_->host) url_.host.emplace(*base_->host, url_.alocador());
     url_.port = base_->port;
     state_ = Estado::path;
     --pointer_;

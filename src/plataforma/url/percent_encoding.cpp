@@ -1,5 +1,4 @@
-// Percent-encoding of a whole string and percent-decoding
-// (https://url.spec.whatwg.org/#percent-encoded-bytes).
+// Percent-decoding (https://url.spec.whatwg.org/#percent-decode).
 #include "plataforma/url/percent_encoding.hpp"
 
 namespace vantri::plataforma::url::detalhe {
@@ -12,19 +11,6 @@ int valor_hex(char c) {
   return -1;
 }
 }  // namespace
-
-void codificar(std::string& out, std::string_view input, const ConjuntoCodificacao& conjunto) {
-  // Copy runs that need no encoding in one go: most URL components have none.
-  std::size_t inicio = 0;
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    const auto b = static_cast<unsigned char>(input[i]);
-    if (!conjunto[b]) continue;
-    out.append(input.substr(inicio, i - inicio));
-    codificar_byte(out, b, conjunto);
-    inicio = i + 1;
-  }
-  out.append(input.substr(inicio));
-}
 
 std::string decodificar(std::string_view input) {
   std::string out;

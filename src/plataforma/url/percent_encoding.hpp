@@ -40,20 +40,29 @@ constexpr ConjuntoCodificacao component = com(userinfo, "$%&+,");
 
 }  // namespace conjuntos
 
-// Appends `byte`, percent-encoded ("%" and two upper-case hex digits) when it is in `conjunto`.
-inline void codificar_byte(std::string& out, unsigned char byte,
-                           const ConjuntoCodificacao& conjunto) {
-  if (!conjunto[byte]) {
-    out.push_back(static_cast<char>(byte));
-    return;
-  }
+// https://url.spec.whatwg.org/#percent-encode: appends "%" and the byte's two upper-case hex
+// digits. `Saida` is a std::string or a std::pmr::string.
+template <typename Saida>
+void percent_encode(Saida& out, unsigned char byte) {
   constexpr char hex[] = "0123456789ABCDEF";
   const char enc[3] = {'%', hex[byte >> 4], hex[byte & 0xF]};
   out.append(enc, 3);
 }
 
 // Appends `input` with every byte in `conjunto` percent-encoded.
-void codificar(std::string& out, std::string_view input, const ConjuntoCodificacao& conjunto);
+template <typename Saida>
+void codificar(Saida& out, std::string_view input, const ConjuntoCodificacao& conjunto) {
+  // Copy runs that need no encoding in one go: most URL components have none.
+  std::size_t inicio = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const auto b = static_cast<unsigned char>(input[i]);
+    if (!conjunto[b]) continue;
+    out.append(input.substr(inicio, i - inicio));
+    percent_encode(out, b);
+    inicio = i + 1;
+  }
+  out.append(input.substr(inicio));
+}
 
 // https://url.spec.whatwg.org/#percent-decode: bytes, "%XX" with two hex digits decoded.
 std::string decodificar(std::string_view input);

@@ -3,24 +3,35 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace vantri::plataforma::url::detalhe {
 
+// The record's strings take their memory from one resource: a parse gives it a small arena on the
+// stack, so a record that is serialised and dropped at once costs no allocation of its own.
+using Texto = std::pmr::string;
+
 // A URL record. The path is kept serialised: a list path is "/" before each segment ("" when the
 // list is empty), an opaque path is its text. Segments never hold "/", so the list is recoverable.
 struct Registro {
-  std::string scheme;
-  std::string username;
-  std::string password;
-  std::optional<std::string> host;  // the serialised host; "" is the empty host
+  explicit Registro(std::pmr::memory_resource* memoria = std::pmr::get_default_resource())
+      : scheme(memoria), username(memoria), password(memoria), path(memoria) {}
+
+  Texto scheme;
+  Texto username;
+  Texto password;
+  std::optional<Texto> host;  // the serialised host; "" is the empty host
   std::optional<std::uint16_t> port;
-  std::string path;
+  Texto path;
   bool opaque_path = false;
-  std::optional<std::string> query;
-  std::optional<std::string> fragment;
+  std::optional<Texto> query;
+  std::optional<Texto> fragment;
+
+  // For the optional parts and the parser's own strings: `Texto(alocador())`.
+  std::pmr::polymorphic_allocator<char> alocador() const { return scheme.get_allocator(); }
 
   // https://url.spec.whatwg.org/#include-credentials
   bool includes_credentials() const { return !username.empty() || !password.empty(); }
@@ -42,17 +53,46 @@ struct VistaBase {
   std::optional<std::string_view> query;
 };
 
-// https://url.spec.whatwg.org/#special-scheme
-inline bool is_special_scheme(std::string_view s) {
-  return s == "http" || s == "https" || s == "ws" || s == "wss" || s == "ftp" || s == "file";
+// The special schemes (https://url.spec.whatwg.org/#special-scheme), which the parser tells apart
+// often enough to name them once; `outro` is every other scheme.
+enum class Scheme : unsigned char { outro, http, https, ws, wss, ftp, file };
+
+inline Scheme tipo_scheme(std::string_view s) {
+  // A comparison of a known length compiles to a few loads, where == on strings calls memcmp.
+  auto e = [s]<std::size_t N>(const char(&nome)[N]) {
+    return std::char_traits<char>::compare(s.data(), nome, N - 1) == 0;
+  };
+  switch (s.size()) {
+    case 2:
+      return e("ws") ? Scheme::ws : Scheme::outro;
+    case 3:
+      return e("wss") ? Scheme::wss : e("ftp") ? Scheme::ftp : Scheme::outro;
+    case 4:
+      return e("http") ? Scheme::http : e("file") ? Scheme::file : Scheme::outro;
+    case 5:
+      return e("https") ? Scheme::https : Scheme::outro;
+    default:
+      return Scheme::outro;
+  }
 }
 
+// https://url.spec.whatwg.org/#special-scheme
+inline bool is_special_scheme(std::string_view s) { return tipo_scheme(s) != Scheme::outro; }
+
 // https://url.spec.whatwg.org/#default-port (none for "file" and non-special schemes).
-inline std::optional<std::uint16_t> default_port(std::string_view s) {
-  if (s == "http" || s == "ws") return 80;
-  if (s == "https" || s == "wss") return 443;
-  if (s == "ftp") return 21;
-  return std::nullopt;
+inline std::optional<std::uint16_t> default_port(Scheme s) {
+  switch (s) {
+    case Scheme::http:
+    case Scheme::ws:
+      return 80;
+    case Scheme::https:
+    case Scheme::wss:
+      return 443;
+    case Scheme::ftp:
+      return 21;
+    default:
+      return std::nullopt;
+  }
 }
 
 // https://url.spec.whatwg.org/#windows-drive-letter

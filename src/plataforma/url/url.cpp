@@ -2,7 +2,12 @@
 // (https://url.spec.whatwg.org/#api).
 #include "plataforma/url/url.hpp"
 
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <cstring>
 #include <limits>
+#include <memory_resource>
 
 #include "plataforma/url/parser.hpp"
 #include "plataforma/url/registro.hpp"
@@ -13,7 +18,11 @@ using detalhe::Registro;
 using detalhe::VistaBase;
 
 std::expected<Url, UrlError> Url::parse(std::string_view input, const Url* base) {
-  Registro registro;
+  // The record lives only until it is serialised: its strings take their memory from the stack
+  // (the heap only for inputs too long for it), and href is the one allocation a parse makes.
+  std::array<std::byte, 1024> pilha;
+  std::pmr::monotonic_buffer_resource arena(pilha.data(), pilha.size());
+  Registro registro(&arena);
   std::optional<VistaBase> vista_base;
   if (base) vista_base = base->vista();
   if (detalhe::basic_url_parse(input, vista_base ? &*vista_base : nullptr, registro) ==
@@ -30,55 +39,69 @@ bool Url::can_parse(std::string_view input, const Url* base) {
 
 std::optional<Url> Url::serializar(const Registro& r) {
   Url u;
-  std::string& h = u.href_;
-  std::size_t tamanho = r.scheme.size() + 1 + r.path.size() + 2;
-  if (r.host) tamanho += 2 + r.username.size() + r.password.size() + 2 + r.host->size() + 6;
+  // A path whose first segment is empty would read as an authority without "/." before it.
+  const bool ponto_barra =
+      !r.host && !r.opaque_path && r.path.size() > 1 && r.path[0] == '/' && r.path[1] == '/';
+  char porta[8];
+  std::size_t tamanho_porta = 0;
+  if (r.port) tamanho_porta = std::to_chars(porta, porta + sizeof porta, *r.port).ptr - porta;
+
+  // The exact size first, so that href is written once into memory allocated once.
+  std::size_t tamanho = r.scheme.size() + 1 + (ponto_barra ? 2 : 0) + r.path.size();
+  if (r.host) {
+    tamanho += 2 + r.host->size() + (r.port ? 1 + tamanho_porta : 0);
+    if (r.includes_credentials())
+      tamanho += r.username.size() + (r.password.empty() ? 0 : 1 + r.password.size()) + 1;
+  }
   if (r.query) tamanho += 1 + r.query->size();
   if (r.fragment) tamanho += 1 + r.fragment->size();
   if (tamanho > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  h.reserve(tamanho);
 
-  h += r.scheme;
-  h += ':';
-  u.protocol_end_ = static_cast<std::uint32_t>(h.size());
-  if (r.host) {
-    h += "//";
-    if (r.includes_credentials()) {
-      h += r.username;
-      u.username_end_ = static_cast<std::uint32_t>(h.size());
+  u.href_.resize_and_overwrite(tamanho, [&](char* inicio, std::size_t) {
+    char* p = inicio;
+    auto por = [&p](std::string_view parte) {
+      std::memcpy(p, parte.data(), parte.size());
+      p += parte.size();
+    };
+    auto aqui = [&p, inicio] { return static_cast<std::uint32_t>(p - inicio); };
+    por(r.scheme);
+    *p++ = ':';
+    u.protocol_end_ = aqui();
+    if (r.host) {
+      por("//");
+      por(r.username);
+      u.username_end_ = aqui();
       if (!r.password.empty()) {
-        h += ':';
-        h += r.password;
+        *p++ = ':';
+        por(r.password);
       }
-      h += '@';
+      if (r.includes_credentials()) *p++ = '@';
+      u.host_start_ = aqui();
+      por(*r.host);
+      u.host_end_ = aqui();
+      if (r.port) {
+        *p++ = ':';
+        por(std::string_view(porta, tamanho_porta));
+      }
     } else {
-      u.username_end_ = static_cast<std::uint32_t>(h.size());
+      u.username_end_ = u.host_start_ = u.host_end_ = u.protocol_end_;
+      if (ponto_barra) por("/.");
     }
-    u.host_start_ = static_cast<std::uint32_t>(h.size());
-    h += *r.host;
-    u.host_end_ = static_cast<std::uint32_t>(h.size());
-    if (r.port) {
-      h += ':';
-      h += std::to_string(*r.port);
+    u.pathname_start_ = aqui();
+    por(r.path);
+    u.search_start_ = aqui();
+    if (r.query) {
+      *p++ = '?';
+      por(*r.query);
     }
-  } else {
-    u.username_end_ = u.host_start_ = u.host_end_ = u.protocol_end_;
-    // A path whose first segment is empty would read as an authority without this.
-    if (!r.opaque_path && r.path.size() > 1 && r.path[0] == '/' && r.path[1] == '/') h += "/.";
-  }
-  u.pathname_start_ = static_cast<std::uint32_t>(h.size());
-  h += r.path;
-  u.search_start_ = static_cast<std::uint32_t>(h.size());
-  if (r.query) {
-    h += '?';
-    h += *r.query;
-  }
-  u.hash_start_ = static_cast<std::uint32_t>(h.size());
-  if (r.fragment) {
-    h += '#';
-    h += *r.fragment;
-  }
-  if (!r.query) u.search_start_ = u.hash_start_;
+    u.hash_start_ = aqui();
+    if (r.fragment) {
+      *p++ = '#';
+      por(*r.fragment);
+    }
+    if (!r.query) u.search_start_ = u.hash_start_;
+    return static_cast<std::size_t>(p - inicio);
+  });
   u.port_ = r.port;
   u.has_host_ = r.host.has_value();
   u.has_opaque_path_ = r.opaque_path;
@@ -106,12 +129,13 @@ Registro Url::registro() const {
   r.scheme = v.scheme;
   r.username = v.username;
   r.password = v.password;
-  if (v.host) r.host = std::string(*v.host);
+  if (v.host) r.host.emplace(*v.host, r.alocador());
   r.port = v.port;
   r.path = v.path;
   r.opaque_path = v.opaque_path;
-  if (v.query) r.query = std::string(*v.query);
-  if (hash_start_ < href_.size()) r.fragment = href_.substr(hash_start_ + 1);
+  if (v.query) r.query.emplace(*v.query, r.alocador());
+  if (hash_start_ < href_.size())
+    r.fragment.emplace(std::string_view(href_).substr(hash_start_ + 1), r.alocador());
   return r;
 }
 

@@ -21,7 +21,7 @@ void parse_override(Registro& r, std::string_view value, Estado estado) {
 
 // https://url.spec.whatwg.org/#set-the-username (and password): UTF-8 percent-encoding of the
 // value, whose bytes that are not UTF-8 stand for U+FFFD as they would in the parser.
-void codificar_userinfo(std::string& destino, std::string_view value) {
+void codificar_userinfo(detalhe::Texto& destino, std::string_view value) {
   destino.clear();
   if (detalhe::is_valid_utf8(value))
     detalhe::codificar(destino, value, detalhe::conjuntos::userinfo);
