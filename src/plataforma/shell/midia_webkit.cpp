@@ -1,6 +1,6 @@
 // User-media permission requests of one webview. WebKit tells neither the requesting frame nor
-// its origin with the request, so a request is taken as its page's: the webview's main-frame URL
-// (a frame captures only when that page delegates the device to it). Requests wait in a queue
+// its origin with the request, so a request is taken as its page's: the main frame's committed
+// URL (a frame captures only when that page delegates the device to it). Requests wait in a queue
 // while a question is open; a new page in the view drops the queue and the open question.
 #include "plataforma/shell/midia_webkit.hpp"
 
@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "plataforma/shell/objeto_g.hpp"
@@ -28,6 +29,7 @@ struct Pendente {
 struct EstadoMidia {
   WebKitWebView* webview = nullptr;
   PoliticaMidia politica;
+  std::optional<url::Url> pagina;  // the page on show; none before the first one
   std::deque<Pendente> fila;
   std::unique_ptr<PromptMidia> aberto;  // the question about the queue's first request
 };
@@ -77,20 +79,17 @@ void atender_fila(EstadoMidia& estado) {
   }
 }
 
-gboolean ao_pedir_permissao(WebKitWebView* webview, WebKitPermissionRequest* pedido,
-                            gpointer dados) {
+gboolean ao_pedir_permissao(WebKitWebView*, WebKitPermissionRequest* pedido, gpointer dados) {
   if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(pedido)) return FALSE;
   auto& estado = *static_cast<EstadoMidia*>(dados);
   auto* midia = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(pedido);
-  auto pagina =
-      url::Url::parse(webkit_web_view_get_uri(webview) ? webkit_web_view_get_uri(webview) : "");
-  if (!pagina) {
+  if (!estado.pagina) {
     webkit_permission_request_deny(pedido);
     return TRUE;
   }
   estado.fila.push_back(
       Pendente{ObjetoG<WebKitPermissionRequest>::referenciar(pedido),
-               PedidoMidia{std::move(*pagina),
+               PedidoMidia{*estado.pagina,
                            {webkit_user_media_permission_is_for_video_device(midia) != FALSE,
                             webkit_user_media_permission_is_for_audio_device(midia) != FALSE},
                            webkit_user_media_permission_is_for_display_device(midia) != FALSE}});
@@ -98,11 +97,15 @@ gboolean ao_pedir_permissao(WebKitWebView* webview, WebKitPermissionRequest* ped
   return TRUE;
 }
 
-// The page that asked is gone: WebKit has already dropped its requests, so only the queue and
-// the question go.
-void ao_carregar(WebKitWebView*, WebKitLoadEvent evento, gpointer dados) {
+// A new page in the view: the requests of the one before go, with their question. Its address
+// is taken here rather than when a request comes: the view's URI already names a page that is
+// only being loaded, while requests come from the page on show.
+void ao_carregar(WebKitWebView* webview, WebKitLoadEvent evento, gpointer dados) {
   if (evento != WEBKIT_LOAD_COMMITTED) return;
   auto& estado = *static_cast<EstadoMidia*>(dados);
+  const char* uri = webkit_web_view_get_uri(webview);
+  auto pagina = url::Url::parse(uri != nullptr ? uri : "");
+  estado.pagina = pagina ? std::optional(std::move(*pagina)) : std::nullopt;
   estado.aberto.reset();
   for (auto& pendente : estado.fila) webkit_permission_request_deny(pendente.pedido_webkit.get());
   estado.fila.clear();
@@ -112,7 +115,7 @@ void ao_carregar(WebKitWebView*, WebKitLoadEvent evento, gpointer dados) {
 
 void instalar_permissoes_midia(WebKitWebView* webview, PoliticaMidia politica) {
   webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(webview), TRUE);
-  auto* estado = new EstadoMidia{webview, std::move(politica), {}, nullptr};
+  auto* estado = new EstadoMidia{webview, std::move(politica), std::nullopt, {}, nullptr};
   g_object_set_data_full(G_OBJECT(webview), CHAVE_MIDIA, estado,
                          [](gpointer dados) { delete static_cast<EstadoMidia*>(dados); });
   g_signal_connect(webview, "permission-request", G_CALLBACK(ao_pedir_permissao), estado);
