@@ -24,7 +24,7 @@ def esperar(condicao, descricao, tempo=20.0):
         if valor:
             return valor
         time.sleep(0.1)
-    raise AssertionError(f"tempo esgotado esperando {descricao}")
+    raise AssertionError(f"tempo esgotado esperando {descricao() if callable(descricao) else descricao}")
 
 
 def midia(base, **parametros):
@@ -77,7 +77,9 @@ class Perguntas:
         return r.stdout.split()
 
     def esperar(self, host):
-        return esperar(lambda: (self.abertas(host) or [None])[0], f"a pergunta de {host}")
+        return esperar(lambda: (self.abertas(host) or [None])[0],
+                       lambda: f"a pergunta de {host}; resultados: {self.amb.servidor.resultados}; "
+                               f"pedidos: {self.amb.servidor.pedidos}; programa: {self.amb.log_app()}")
 
     def responder(self, host, permitir):
         janela = self.esperar(host)
