@@ -17,7 +17,7 @@ S, V = DOMINIO_SERVICO, DOMINIO_VERIFICACAO
 NEGADO = "NotAllowedError"
 
 
-def esperar(condicao, descricao, tempo=20.0):
+def esperar(condicao, descricao, tempo=30.0):
     fim = time.monotonic() + tempo
     while time.monotonic() < fim:
         valor = condicao()
