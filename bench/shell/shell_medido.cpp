@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
                                                                  .redimensionavel = true,
                                                                  .agente_usuario = std::nullopt,
                                                                  .ao_navegar = {},
-                                                                 .ao_baixar = {}});
+                                                                 .ao_baixar = {},
+                                                                 .ao_pedir_midia = {}});
             !r) {
           return r;
         }

@@ -1,12 +1,13 @@
 // The setup hook: the update task first (so it runs even if the window fails), then the shared
 // download map, the start URL and the main window with its policy (and the window's own limit on
-// hand-offs) and download callbacks.
+// hand-offs), download, and camera and microphone callbacks.
 #include "app/configurar_app.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "app/permissoes_midia.hpp"
 #include "app/politica_navegacao.hpp"
 #include "app/tarefa_atualizacao.hpp"
 #include "app/tratar_download.hpp"
@@ -21,6 +22,7 @@ std::expected<void, std::string> configurar_app(shell::ControleApp app) {
       [c = std::move(para_atualizacao)]() mutable { tarefa_atualizacao(std::move(c)); });
 
   auto mapa = std::make_shared<MapaDownloads>();
+  auto midia = std::make_shared<PermissoesMidia>();
 
   auto url = plataforma::url::Url::parse(URL_INICIAL);
   if (!url) {
@@ -46,6 +48,9 @@ std::expected<void, std::string> configurar_app(shell::ControleApp app) {
           [app, mapa](const shell::Webview& webview, shell::EventoDownload& evento) {
             return tratar_download(app, *mapa, webview, evento);
           },
+      .ao_pedir_midia = {[midia](const shell::PedidoMidia& p) { return midia->decidir(p); },
+                         [midia](const shell::PedidoMidia& p, shell::DispositivosMidia perguntados,
+                                 bool permitido) { midia->lembrar(p, perguntados, permitido); }},
   };
   return app.criar_janela_web(std::move(janela));
 }

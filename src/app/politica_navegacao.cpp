@@ -7,21 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "config/dominios.hpp"
+#include "app/dominios_programa.hpp"
 #include "plataforma/opener/escopo_url.hpp"
 #include "plataforma/opener/opener.hpp"
 
 namespace vantri::app {
 
 namespace {
-
-// The host equals `dominio` or ends with "." followed by it; byte for byte, since the parser has
-// already lowered special hosts and put them in their ASCII form.
-bool no_dominio(std::string_view host, std::string_view dominio) {
-  if (host == dominio) return true;
-  return host.size() > dominio.size() && host.ends_with(dominio) &&
-         host[host.size() - dominio.size() - 1] == '.';
-}
 
 // The schemes of addresses without a host that the webview shows itself. Any other such address
 // (a mail or phone address, a desktop program's own scheme) would only give an error page.
@@ -43,8 +35,7 @@ bool politica_navegacao(const plataforma::shell::ControleApp& app, LimiteEntrega
                         const plataforma::shell::OrigemNavegacao& origem) {
   if (!url.has_host()) {
     if (esquema_da_webview(url.scheme())) return true;
-  } else if (no_dominio(url.hostname(), config::DOMINIO_SERVICO) ||
-             no_dominio(url.hostname(), config::DOMINIO_VERIFICACAO)) {
+  } else if (dominio_do_programa(url.hostname())) {
     return true;
   }
   // Other schemes (file, ssh, smb, a desktop program's own) would have the desktop run something

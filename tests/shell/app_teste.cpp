@@ -33,7 +33,8 @@ shell::AtributosJanela janela_local(std::string rotulo, std::string caminho) {
                                 .redimensionavel = true,
                                 .agente_usuario = std::nullopt,
                                 .ao_navegar = {},
-                                .ao_baixar = {}};
+                                .ao_baixar = {},
+                                .ao_pedir_midia = {}};
 }
 
 std::string identificador_unico() {

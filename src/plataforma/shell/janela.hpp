@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "plataforma/shell/pedido_midia.hpp"
 #include "plataforma/url/url.hpp"
 
 namespace vantri::plataforma::shell {
@@ -72,6 +73,7 @@ struct AtributosJanela {
   std::optional<std::string> agente_usuario;
   PoliticaNavegacao ao_navegar;   // none: every navigation goes on
   ManipuladorDownload ao_baixar;  // none: downloads go on to the proposed destination
+  PoliticaMidia ao_pedir_midia;   // none: every camera and microphone request is denied
 };
 
 }  // namespace vantri::plataforma::shell

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "plataforma/shell/mensagem_ponte.hpp"
+#include "plataforma/shell/midia_webkit.hpp"
 #include "plataforma/shell/objeto_g.hpp"
 #include "plataforma/shell/scripts_ponte.hpp"
 
@@ -207,6 +208,7 @@ std::expected<GtkWindow*, std::string> criar_janela_webkit(
   g_signal_connect(webview, "decide-policy", G_CALLBACK(ao_decidir), estado);
   instalar_marcas_clique(webkit_web_view_get_user_content_manager(webview), estado);
   g_signal_connect(webview, "create", G_CALLBACK(ao_criar), nullptr);
+  instalar_permissoes_midia(webview, std::move(atributos.ao_pedir_midia));
 
   // Minimum inner size on the view itself, width and height apart; -1 leaves one free.
   gtk_widget_set_size_request(GTK_WIDGET(webview),

@@ -9,6 +9,7 @@
 
 #include "plataforma/shell/aplicacao_gtk.hpp"
 #include "plataforma/shell/construtor_app.hpp"
+#include "plataforma/shell/cookies.hpp"
 #include "plataforma/shell/downloads_webkit.hpp"
 #include "plataforma/shell/esquema_local.hpp"
 #include "plataforma/shell/icone_janela.hpp"
@@ -35,6 +36,7 @@ void ao_iniciar(GtkApplication* gtk, gpointer dados) {
   instalar_menu_padrao(gtk, configuracao.nome_produto);
   servir_conteudo_local(webkit_web_context_get_default(), configuracao.recursos);
   acompanhar_downloads(webkit_network_session_get_default());
+  guardar_cookies(webkit_network_session_get_default(), execucao.app->resolver_diretorio_dados());
   // A missing icon is not worth failing for: the window manager's default stands in.
   if (auto icone = instalar_icone_janela(configuracao.icone_janela, configuracao.identificador)) {
     execucao.icone = std::move(*icone);
