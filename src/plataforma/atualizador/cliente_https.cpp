@@ -8,6 +8,7 @@
 #include "plataforma/atualizador/cliente_https.hpp"
 
 #include <libsoup/soup.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <array>
@@ -280,6 +281,10 @@ std::expected<RespostaTexto, ErroAtualizador> obter_texto(const std::string& url
                     },
                     maximo};
   auto status = executar(url, aceitar, opcoes, receptor, false);
+  // The handshake's passing allocations (certificate parsing) sit in the blocking thread's malloc
+  // arena; give them back rather than keep them for the program's life. The trust store itself
+  // stays loaded: GIO's TLS keeps its default database once made.
+  malloc_trim(0);
   if (!status) return std::unexpected(status.error());
   resposta.status = static_cast<long>(*status);
   return resposta;
