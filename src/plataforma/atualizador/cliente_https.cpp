@@ -168,22 +168,49 @@ bool eh_redirecionamento(guint status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-std::expected<ObjetoG<SoupSession>, ErroAtualizador> criar_sessao(const OpcoesHttps& opcoes) {
-  // The proxy resolver and the TLS database keep their defaults (the desktop's proxy settings, the
-  // system's trust store) unless a test names a CA of its own. Time limits are the clock's.
+// The file GnuTLS reads as the system's trust store on Debian: the certificates ca-certificates
+// collects.
+constexpr const char* ANCORAS_SISTEMA = "/etc/ssl/certs/ca-certificates.crt";
+
+// The trust anchors of one transfer: the test CA a test names, or the system's store. GIO's default
+// database, once made, keeps the whole parsed store (about 4 MB) for the rest of the process's
+// life, and every TLS connection makes it when it starts, even one given another database. So
+// for the transfer this database is GIO's default, and the default goes back to unset when the
+// transfer ends: the parsed store is then freed. Nothing else in this process uses TLS (the
+// webview's connections live in its network process). Without the system file, GIO's own default.
+class Ancoras {
+ public:
+  static std::expected<Ancoras, ErroAtualizador> abrir(const OpcoesHttps& opcoes) {
+    const char* arquivo = opcoes.ca_exclusiva ? opcoes.ca_exclusiva->c_str() : ANCORAS_SISTEMA;
+    if (!opcoes.ca_exclusiva && !g_file_test(arquivo, G_FILE_TEST_IS_REGULAR)) return Ancoras({});
+    GError* bruto = nullptr;
+    auto banco = ObjetoG<GTlsDatabase>::assumir(g_tls_file_database_new(arquivo, &bruto));
+    Erro erro(bruto);
+    if (!banco) return falha("the CA file cannot be read: " + std::string(erro->message));
+    g_tls_backend_set_default_database(g_tls_backend_get_default(), banco.get());
+    return Ancoras(std::move(banco));
+  }
+  Ancoras(Ancoras&& outra) noexcept = default;
+  Ancoras& operator=(Ancoras&&) = delete;
+  ~Ancoras() {
+    if (banco_) g_tls_backend_set_default_database(g_tls_backend_get_default(), nullptr);
+  }
+  GTlsDatabase* get() const { return banco_.get(); }  // null: GIO's default
+
+ private:
+  explicit Ancoras(ObjetoG<GTlsDatabase> banco) : banco_(std::move(banco)) {}
+  ObjetoG<GTlsDatabase> banco_;
+};
+
+ObjetoG<SoupSession> criar_sessao(const OpcoesHttps& opcoes, const Ancoras& ancoras) {
+  // The proxy resolver keeps its default: the desktop's proxy settings. Time limits are the
+  // clock's.
   auto sessao = ObjetoG<SoupSession>::assumir(soup_session_new_with_options(
       "user-agent", opcoes.agente_usuario.c_str(), "timeout", 0u, "idle-timeout", 0u, nullptr));
+  if (ancoras.get() != nullptr) soup_session_set_tls_database(sessao.get(), ancoras.get());
   // No Accept-Encoding: the body must arrive as the server holds it (the release is verified
   // byte for byte).
   soup_session_remove_feature_by_type(sessao.get(), SOUP_TYPE_CONTENT_DECODER);
-  if (opcoes.ca_exclusiva) {
-    GError* bruto = nullptr;
-    auto banco = ObjetoG<GTlsDatabase>::assumir(
-        g_tls_file_database_new(opcoes.ca_exclusiva->c_str(), &bruto));
-    Erro erro(bruto);
-    if (!banco) return falha("the CA file cannot be read: " + std::string(erro->message));
-    soup_session_set_tls_database(sessao.get(), banco.get());
-  }
   return sessao;
 }
 
@@ -217,15 +244,17 @@ std::expected<void, ErroAtualizador> ler_corpo(GInputStream* corpo, SoupMessage*
 }
 
 // One GET, redirects followed to https only; returns the final HTTP status.
-std::expected<guint, ErroAtualizador> executar(const std::string& url, std::string_view aceitar,
-                                               const OpcoesHttps& opcoes, Receptor& receptor,
-                                               bool falhar_em_erro_http) {
+std::expected<guint, ErroAtualizador> transferir(const std::string& url, std::string_view aceitar,
+                                                 const OpcoesHttps& opcoes, Receptor& receptor,
+                                                 bool falhar_em_erro_http) {
   // Declared in this order so that the session goes first: nothing it still holds can then call
-  // into the clock, and its last sources run on a context that is still there.
+  // into the clock, its last sources run on a context that is still there, and the anchors are
+  // released last.
+  auto ancoras = Ancoras::abrir(opcoes);
+  if (!ancoras) return std::unexpected(ancoras.error());
   ContextoProprio contexto;
   Relogio relogio(contexto.get(), opcoes.limites);
-  auto sessao = criar_sessao(opcoes);
-  if (!sessao) return std::unexpected(sessao.error());
+  auto sessao = criar_sessao(opcoes, *ancoras);
   const std::string cabecalho_accept(aceitar);
 
   Uri uri(g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr));
@@ -239,11 +268,11 @@ std::expected<guint, ErroAtualizador> executar(const std::string& url, std::stri
     relogio.observar(mensagem.get());
 
     Espera espera;
-    soup_session_send_async(sessao->get(), mensagem.get(), G_PRIORITY_DEFAULT, relogio.cancelavel(),
+    soup_session_send_async(sessao.get(), mensagem.get(), G_PRIORITY_DEFAULT, relogio.cancelavel(),
                             &Espera::callback, &espera);
     GError* bruto = nullptr;
     auto corpo = ObjetoG<GInputStream>::assumir(
-        soup_session_send_finish(sessao->get(), espera.aguardar(contexto.get()), &bruto));
+        soup_session_send_finish(sessao.get(), espera.aguardar(contexto.get()), &bruto));
     Erro erro(bruto);
     if (!corpo) return falha(descrever(erro, relogio));
     relogio.conectado();  // an answer came, over a new connection or a kept one
@@ -268,6 +297,16 @@ std::expected<guint, ErroAtualizador> executar(const std::string& url, std::stri
   }
 }
 
+std::expected<guint, ErroAtualizador> executar(const std::string& url, std::string_view aceitar,
+                                               const OpcoesHttps& opcoes, Receptor& receptor,
+                                               bool falhar_em_erro_http) {
+  auto status = transferir(url, aceitar, opcoes, receptor, falhar_em_erro_http);
+  // What the transfer freed (the parsed trust store, the handshake's buffers) sits in the blocking
+  // thread's malloc arena; give it back rather than keep it for the program's life.
+  malloc_trim(0);
+  return status;
+}
+
 }  // namespace
 
 std::expected<RespostaTexto, ErroAtualizador> obter_texto(const std::string& url,
@@ -281,10 +320,6 @@ std::expected<RespostaTexto, ErroAtualizador> obter_texto(const std::string& url
                     },
                     maximo};
   auto status = executar(url, aceitar, opcoes, receptor, false);
-  // The handshake's passing allocations (certificate parsing) sit in the blocking thread's malloc
-  // arena; give them back rather than keep them for the program's life. The trust store itself
-  // stays loaded: GIO's TLS keeps its default database once made.
-  malloc_trim(0);
   if (!status) return std::unexpected(status.error());
   resposta.status = static_cast<long>(*status);
   return resposta;
