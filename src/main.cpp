@@ -1,7 +1,6 @@
 // The program's entry point: puts the shell together (opener and update plug-ins, the vault's
 // command dispatcher, the setup hook), builds the configuration on a thread with an 8 MiB stack,
 // then hands the main thread to the shell's event loop. Arguments and environment are not read.
-#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -62,8 +61,6 @@ std::optional<ConfiguracaoApp> montar_configuracao() {
     return std::nullopt;
   }
   pthread_join(thread, nullptr);
-  // The build ran in a malloc arena of its own: what it freed there goes back to the system.
-  malloc_trim(0);
   if (!montagem.configuracao) {
     std::fprintf(stderr, "a configuração gerada falhou durante a criação\n");
   }
