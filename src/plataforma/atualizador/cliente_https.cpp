@@ -1,10 +1,10 @@
-// libsoup 3 adapter: the HTTP stack the webview already loads, with GIO's TLS (the system's trust
-// store) and GIO's default proxy resolver (the desktop's proxy settings), so the update check
-// leaves the machine the way the window's pages do. Each call runs on a main context of its own,
-// pushed as the calling thread's default, and iterates it until the transfer ends: the GTK main
-// loop is never touched. Redirects are followed here, one hop at a time, so that each target can
-// be checked to be https; the time limits are watched by a ticker on the same context that
-// cancels the transfer.
+// libsoup 3 adapter: the HTTP stack the webview already loads, with GIO's TLS (GnuTLS, the
+// system's trust store) and GIO's default proxy resolver (the desktop's proxy settings), so the
+// update check leaves the machine the way the window's pages do. Each call runs on a main context
+// of its own, pushed as the calling thread's default, and iterates it until the transfer ends: the
+// GTK main loop is never touched. Redirects are followed here, one hop at a time, so that each
+// target can be checked to be https; the time limits are watched by a ticker on the same context
+// that cancels the transfer.
 #include "plataforma/atualizador/cliente_https.hpp"
 
 #include <libsoup/soup.h>
@@ -14,6 +14,8 @@
 #include <array>
 #include <cerrno>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "plataforma/shell/objeto_g.hpp"
 
@@ -40,15 +42,16 @@ struct LiberaUri {
 };
 using Uri = std::unique_ptr<GUri, LiberaUri>;
 
-// A main context of this call's own, the thread's default while the call runs. Sources still
-// attached when the call ends (a session's idle cleanup) are dispatched before it goes.
+// A main context of this call's own, the thread's default while the call runs. Sources ready
+// when the call ends (a session's idle cleanup) are dispatched before it goes, a bounded number
+// of times.
 class ContextoProprio {
  public:
   ContextoProprio() : contexto_(g_main_context_new()) {
     g_main_context_push_thread_default(contexto_);
   }
   ~ContextoProprio() {
-    while (g_main_context_iteration(contexto_, FALSE)) {
+    for (int i = 0; i < 100 && g_main_context_iteration(contexto_, FALSE); ++i) {
     }
     g_main_context_pop_thread_default(contexto_);
     g_main_context_unref(contexto_);
@@ -142,7 +145,7 @@ class Relogio {
   const char* motivo_ = nullptr;
 };
 
-// Waits, iterating `contexto`, for the one asynchronous call started with esperar::callback.
+// Waits, iterating `contexto`, for the one asynchronous call given Espera::callback and this.
 class Espera {
  public:
   static void callback(GObject*, GAsyncResult* resultado, gpointer dados) {
@@ -177,7 +180,8 @@ constexpr const char* ANCORAS_SISTEMA = "/etc/ssl/certs/ca-certificates.crt";
 // life, and every TLS connection makes it when it starts, even one given another database. So
 // for the transfer this database is GIO's default, and the default goes back to unset when the
 // transfer ends: the parsed store is then freed. Nothing else in this process uses TLS (the
-// webview's connections live in its network process). Without the system file, GIO's own default.
+// webview's connections live in its network process), and verification goes by the session's
+// database either way. Without the system file, GIO's own default.
 class Ancoras {
  public:
   static std::expected<Ancoras, ErroAtualizador> abrir(const OpcoesHttps& opcoes) {
