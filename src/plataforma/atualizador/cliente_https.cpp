@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -185,10 +186,15 @@ constexpr const char* ANCORAS_SISTEMA = "/etc/ssl/certs/ca-certificates.crt";
 class Ancoras {
  public:
   static std::expected<Ancoras, ErroAtualizador> abrir(const OpcoesHttps& opcoes) {
-    const char* arquivo = opcoes.ca_exclusiva ? opcoes.ca_exclusiva->c_str() : ANCORAS_SISTEMA;
-    if (!opcoes.ca_exclusiva && !g_file_test(arquivo, G_FILE_TEST_IS_REGULAR)) return Ancoras({});
+    // GIO takes only absolute names for the anchors file.
+    std::error_code ignorado;
+    const std::string arquivo =
+        opcoes.ca_exclusiva ? std::filesystem::absolute(*opcoes.ca_exclusiva, ignorado).string()
+                            : ANCORAS_SISTEMA;
+    if (!opcoes.ca_exclusiva && !g_file_test(arquivo.c_str(), G_FILE_TEST_IS_REGULAR))
+      return Ancoras({});
     GError* bruto = nullptr;
-    auto banco = ObjetoG<GTlsDatabase>::assumir(g_tls_file_database_new(arquivo, &bruto));
+    auto banco = ObjetoG<GTlsDatabase>::assumir(g_tls_file_database_new(arquivo.c_str(), &bruto));
     Erro erro(bruto);
     if (!banco) return falha("the CA file cannot be read: " + std::string(erro->message));
     g_tls_backend_set_default_database(g_tls_backend_get_default(), banco.get());
