@@ -4,7 +4,8 @@ Run by medir.sh under `unshare -m` (root): the end-to-end environment (tests/e2e
 the test service on the service's own domain over https, the real `vantri` starts with its update
 check answered by that service (204, nothing new), the bare window opens the same start page, and
 each side's resident memory (Rss of /proc/PID/smaps_rollup, the UI process alone: WebKit's web and
-network processes are not counted) is read 5 s after start. Sides alternate order run by run.
+network processes are not counted) is read 5 s after start. Sides alternate order run by run. The
+session is a GNOME one (XDG_CURRENT_DESKTOP) with the desktop's default proxy settings.
 
 Usage: rss_programa.py RUNS NAME=COMMAND... (each COMMAND is a binary and its arguments, split on
 spaces; "{URL}" becomes the start page's address). The first side is the reference the others are
@@ -65,6 +66,9 @@ def main():
     medidas = {nome: [] for nome, _ in lados}
     verificacoes = {nome: [] for nome, _ in lados}
     with Ambiente() as amb:
+        # A GNOME session, Debian's default desktop: GIO reads the proxy settings through its
+        # GSettings resolver there (elsewhere it loads libproxy, about 0.4 MB more in the program).
+        amb.env["XDG_CURRENT_DESKTOP"] = "GNOME"
         amb.servidor.rota(CAMINHO_VERIFICACAO + "0.3.0", lambda h: (204, {}, b""))
         # One run that counts for nothing first: the first program in a fresh home builds the
         # font and shader caches, and that costs its process tens of MB of heap.
