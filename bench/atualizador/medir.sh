@@ -2,7 +2,7 @@
 # Measures the updater: signature verification beside `minisign -V` on the same 200 MB file
 # (throughput, best of 3), and the peak memory of a whole update (check, download, verify,
 # install) of 20 MB and 500 MB releases served over https from 127.0.0.1. Peak RSS counts the pages
-# of the ~45 shared libraries the process maps (libcurl, OpenSSL, libarchive, ...), about 10 MB
+# of the ~45 shared libraries the process maps (libsoup, GnuTLS, libarchive, ...), about 10 MB
 # before any work; "anonymous" is the heap and stacks the work itself holds.
 # Usage: bench/atualizador/medir.sh [BUILD_DIR]   (default build/default)
 set -euo pipefail

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # medir.sh [BUILD_DIR] [RUNS]: the shell against a bare GTK 4 + WebKitGTK window, side by side in
-# one run on a private Xvfb display and session bus: start to first finished load, UI-process RSS
-# at that moment, bridge round trip (p50/p95) against a raw script-message round trip, and 1,000
-# concurrent calls, each answered once. Prints medians and the ratios against the goals.
+# one run on a private Xvfb display and session bus: start to first finished load, bridge round trip
+# (p50/p95) against a raw script-message round trip, and 1,000 concurrent calls, each answered once.
+# Then the real program as a user runs it (rss_programa.py, root: a private mount namespace puts the
+# test service on the service's domain): the UI process's RSS 5 s after start, its update check
+# answered by the test service, against the bare window on the same page, alternated in one run.
+# VANTRI_ANTES=/path/to/another/vantri adds that binary as a third side (a build to compare with).
+# Prints medians and the ratios against the goals.
 set -euo pipefail
+raiz=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-build/default}
 runs=${2:-7}
+build=$(cd "$build" && pwd)
 shell_bin=$build/bench/shell/vantri_bench_shell_medido
 puro_bin=$build/bench/shell/vantri_bench_webkit_puro
 work=$(mktemp -d)
@@ -48,15 +54,25 @@ for linha in open(sys.argv[1]):
 def med(lado, modo, chave):
     return statistics.median(d[chave] for d in dados[(lado, modo)])
 carga = (med("shell", "carga", "carga_ms"), med("puro", "carga", "carga_ms"))
-rss = (med("shell", "carga", "rss_kib") / 1024, med("puro", "carga", "rss_kib") / 1024)
 p50 = (med("shell", "ponte", "p50"), med("puro", "ponte", "p50"))
 p95 = (med("shell", "ponte", "p95"), med("puro", "ponte", "p95"))
 conc = (med("shell", "ponte", "concorrentes_ms"), med("puro", "ponte", "concorrentes_ms"))
 certas = min(d["concorrentes_certas"] for d in dados[("shell", "ponte")])
 print(f"runs per side: {len(dados[('shell', 'carga')])}")
 print(f"start to first load: shell {carga[0]:.0f} ms, bare {carga[1]:.0f} ms, ratio {carga[0]/carga[1]:.2f} (goal <= 1.10)")
-print(f"UI-process RSS:      shell {rss[0]:.1f} MB, bare {rss[1]:.1f} MB, difference {rss[0]-rss[1]:+.1f} MB (goal <= 8)")
 print(f"round trip p50:      shell {p50[0]:.3f} ms, raw {p50[1]:.3f} ms, ratio {p50[0]/p50[1]:.2f} (goal <= 1.30)")
 print(f"round trip p95:      shell {p95[0]:.3f} ms, raw {p95[1]:.3f} ms")
 print(f"1,000 concurrent:    shell {conc[0]:.0f} ms, raw {conc[1]:.0f} ms; answered correctly in every run: {certas}/1000")
 PY
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "program RSS: skipped (needs root for its private mount namespace)"
+  exit 0
+fi
+lados=("bare=$puro_bin janela {URL}" "vantri=$build/src/vantri")
+[ -n "${VANTRI_ANTES:-}" ] && lados+=("before=$VANTRI_ANTES")
+rss_runs=${RSS_RUNS:-5}
+DISPLAY= DBUS_SESSION_BUS_ADDRESS= unshare -m --propagation private \
+  python3 "$raiz/bench/shell/rss_programa.py" "$rss_runs" "${lados[@]}" 2>"$work/rss.log" ||
+  { cat "$work/rss.log" >&2; exit 1; }
+echo "(goal: vantri within 8 MB of bare with the update check running)"

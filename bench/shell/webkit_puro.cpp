@@ -1,6 +1,7 @@
 // The baseline: a bare GTK 4 window with one WebKitWebView, no shell. "carga URL" prints the time
-// from start to the first finished load and the process's RSS then; "ponte" measures raw script
-// message round trips (a reply handler that answers at once).
+// from start to the first finished load and the process's RSS then; "janela URL" shows the page and
+// stays open, the window a user would have (its memory is read from outside); "ponte" measures raw
+// script message round trips (a reply handler that answers at once).
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -58,7 +59,7 @@ void ao_ativar(GtkApplication* app, gpointer dados) {
   GtkWidget* janela = gtk_application_window_new(app);
   gtk_window_set_default_size(GTK_WINDOW(janela), 1100, 780);
   gtk_window_set_child(GTK_WINDOW(janela), GTK_WIDGET(webview));
-  if (estado->modo == "carga") {
+  if (estado->modo == "carga" || estado->modo == "janela") {
     webkit_web_view_load_uri(webview, estado->uri.c_str());
   } else {
     const std::string pagina = vantri::bench::pagina_medicao(
@@ -72,7 +73,7 @@ void ao_ativar(GtkApplication* app, gpointer dados) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "uso: %s carga URI | ponte\n", argv[0]);
+    std::fprintf(stderr, "uso: %s carga URI | janela URI | ponte\n", argv[0]);
     return 2;
   }
   Estado estado{argv[1], argc > 2 ? argv[2] : "", nullptr};

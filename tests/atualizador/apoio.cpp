@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 namespace vantri::teste {
 
@@ -156,29 +158,47 @@ Certificados Certificados::gerar(const fs::path& d) {
   return c;
 }
 
-Servidor::Servidor(const fs::path& raiz, const Certificados& c) : raiz_(raiz), log_(raiz / "log") {
-  auto arquivo_porta = raiz / "porta";
-  rotas(Json::object());
-  escrever_arquivo(log_, "");
-  pid_ = ::fork();
-  if (pid_ == 0) {
+namespace {
+
+// Starts `python3 script args...` as a child that dies with the test, waits for it to write its
+// port into `arquivo_porta`, and returns its pid and that port.
+std::pair<pid_t, int> iniciar_python(const std::vector<std::string>& argumentos,
+                                     const fs::path& arquivo_porta) {
+  fs::remove(arquivo_porta);
+  std::vector<char*> argv;
+  std::string python = "python3";
+  argv.push_back(python.data());
+  for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that crashed
-    ::execlp("python3", "python3", fonte("servidor.py").c_str(), raiz.c_str(),
-             c.certificado.c_str(), c.chave.c_str(), arquivo_porta.c_str(), log_.c_str(),
-             static_cast<char*>(nullptr));
+    ::execvp("python3", argv.data());
     ::_exit(127);
   }
   for (int i = 0; i < 1000 && !fs::exists(arquivo_porta); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  porta_ = std::stoi(ler_arquivo(arquivo_porta));
+  if (!fs::exists(arquivo_porta)) throw std::runtime_error(argumentos[0] + " did not start");
+  return {pid, std::stoi(ler_arquivo(arquivo_porta))};
 }
 
-Servidor::~Servidor() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+void encerrar(pid_t pid) {
+  if (pid > 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
   }
 }
+
+}  // namespace
+
+Servidor::Servidor(const fs::path& raiz, const Certificados& c) : raiz_(raiz), log_(raiz / "log") {
+  rotas(Json::object());
+  escrever_arquivo(log_, "");
+  std::tie(pid_, porta_) = iniciar_python(
+      {fonte("servidor.py"), raiz, c.certificado, c.chave, raiz / "porta", log_}, raiz / "porta");
+}
+
+Servidor::~Servidor() { encerrar(pid_); }
 
 void Servidor::rotas(const Json& rotas) const {
   escrever_arquivo(raiz_ / "rotas.json.tmp", rotas.dump());
@@ -191,6 +211,38 @@ std::vector<Json> Servidor::pedidos() const {
   for (std::string linha; std::getline(linhas, linha);)
     if (!linha.empty()) saida.push_back(Json::parse(linha));
   return saida;
+}
+
+}  // namespace vantri::teste
+
+namespace vantri::teste {
+
+ProxyConnect::ProxyConnect(const fs::path& raiz, int porta) : log_(raiz / "tuneis") {
+  fs::create_directories(raiz);
+  escrever_arquivo(log_, "");
+  std::tie(pid_, porta_) = iniciar_python(
+      {fonte("proxy_connect.py"), raiz / "porta", log_, "127.0.0.1", std::to_string(porta)},
+      raiz / "porta");
+}
+
+ProxyConnect::~ProxyConnect() { encerrar(pid_); }
+
+std::vector<std::string> ProxyConnect::tuneis() const {
+  std::vector<std::string> saida;
+  std::istringstream linhas(ler_arquivo(log_));
+  for (std::string linha; std::getline(linhas, linha);)
+    if (!linha.empty()) saida.push_back(linha);
+  return saida;
+}
+
+void configurar_proxy_desktop(const fs::path& config, int porta) {
+  escrever_arquivo(config / "glib-2.0/settings/keyfile",
+                   "[system/proxy]\nmode='manual'\nignore-hosts=@as []\n\n"
+                   "[system/proxy/https]\nhost='127.0.0.1'\nport=" +
+                       std::to_string(porta) + "\n");
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
+  ::setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
 }
 
 }  // namespace vantri::teste

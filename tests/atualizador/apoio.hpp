@@ -79,4 +79,26 @@ class Servidor {
   int porta_ = 0;
 };
 
+// proxy_connect.py on 127.0.0.1: a CONNECT-only proxy that logs each tunnel's "host:port".
+// `porta` 0 picks a free port.
+class ProxyConnect {
+ public:
+  ProxyConnect(const fs::path& raiz, int porta = 0);
+  ~ProxyConnect();
+  ProxyConnect(const ProxyConnect&) = delete;
+  ProxyConnect& operator=(const ProxyConnect&) = delete;
+  int porta() const { return porta_; }
+  std::vector<std::string> tuneis() const;  // every CONNECT target so far
+
+ private:
+  fs::path log_;
+  pid_t pid_ = -1;
+  int porta_ = 0;
+};
+
+// Points GIO's default proxy resolver at a manual https proxy, as a GNOME desktop's proxy settings
+// would: a GSettings keyfile backend under `config` (XDG_CONFIG_HOME) holding
+// org.gnome.system.proxy with no ignored hosts. Call it before the process first uses GIO.
+void configurar_proxy_desktop(const fs::path& config, int porta);
+
 }  // namespace vantri::teste

@@ -1,35 +1,34 @@
 // The plug-in end to end against a local https server: checks, downloads, signature refusals,
 // network limits and installation over a test bundle, with releases signed by the real minisign.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include "atualizador/apoio.hpp"
-#include "plataforma/atualizador/atualizador.hpp"
+#include "atualizador/cenario.hpp"
 
 namespace vantri::plataforma::atualizador {
 namespace {
 
 namespace fs = teste::fs;
-constexpr const char* kCaminhoRegistro = "/desktop/atualizacao/linux/x86_64/0.3.0";
+using teste::kCaminhoRegistro;
 
 class AtualizadorHttps : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new teste::DiretorioTemporario;
     auto d = dir_->caminho();
-    for (auto sub : {"ca", "chave", "outra", "www"}) fs::create_directories(d / sub);
-    certificados_ = new teste::Certificados(teste::Certificados::gerar(d / "ca"));
-    chaves_ = new teste::ChavesMinisign(teste::ChavesMinisign::gerar(d / "chave"));
+    cenario_ = new teste::CenarioLancamento(d);
+    certificados_ = &cenario_->certificados;
+    servidor_ = &cenario_->servidor;
+    fs::create_directories(d / "outra");
     outras_ = new teste::ChavesMinisign(teste::ChavesMinisign::gerar(d / "outra"));
-    servidor_ = new teste::Servidor(d / "www", *certificados_);
-    teste::fazer_tar(d / "www/novo.tar.gz", teste::entradas_pacote("new"));
-    ASSERT_TRUE(chaves_->assinar(d / "www/novo.tar.gz", d / "novo.minisig"));
     ASSERT_TRUE(outras_->assinar(d / "www/novo.tar.gz", d / "outra.minisig"));
   }
   static void TearDownTestSuite() {
-    delete servidor_;
-    delete chaves_;
     delete outras_;
-    delete certificados_;
+    delete cenario_;
     delete dir_;
   }
 
@@ -64,30 +63,25 @@ class AtualizadorHttps : public ::testing::Test {
     o.limites_rede.tempo_lento = std::chrono::seconds(1);
     return o;
   }
+  std::expected<Atualizador, ErroAtualizador> atualizador(OpcoesAtualizador o,
+                                                          const std::string& base) const {
+    return montar_atualizador(preparar_atualizador(cenario_->configuracao(base), std::move(o)));
+  }
   std::expected<Atualizador, ErroAtualizador> atualizador(OpcoesAtualizador o) const {
-    shell::ConfiguracaoApp c;
-    c.info_pacote.versao = *semver::Version::parse("0.3.0");
-    c.ajustes_plugins["updater"] = {
-        {"endpoints",
-         {servidor_->base() + "/desktop/atualizacao/{{target}}/{{arch}}/{{current_version}}"}},
-        {"pubkey", chaves_->publica_base64()}};
-    return montar_atualizador(preparar_atualizador(c, std::move(o)));
+    return atualizador(std::move(o), servidor_->base());
   }
   // Check, then download and install what was offered.
+  std::expected<bool, ErroAtualizador> atualizar(OpcoesAtualizador o,
+                                                 const std::string& base) const {
+    return teste::atualizar(cenario_->configuracao(base), std::move(o));
+  }
   std::expected<bool, ErroAtualizador> atualizar(OpcoesAtualizador o) const {
-    auto a = atualizador(std::move(o));
-    if (!a) return std::unexpected(a.error());
-    auto lancamento = verificar_atualizacao(*a);
-    if (!lancamento) return std::unexpected(lancamento.error());
-    if (!*lancamento) return false;
-    auto instalado = baixar_e_instalar(*a, **lancamento);
-    if (!instalado) return std::unexpected(instalado.error());
-    return true;
+    return atualizar(std::move(o), servidor_->base());
   }
 
   static inline teste::DiretorioTemporario* dir_ = nullptr;
+  static inline teste::CenarioLancamento* cenario_ = nullptr;
   static inline teste::Certificados* certificados_ = nullptr;
-  static inline teste::ChavesMinisign* chaves_ = nullptr;
   static inline teste::ChavesMinisign* outras_ = nullptr;
   static inline teste::Servidor* servidor_ = nullptr;
   fs::path pacote_;
@@ -171,10 +165,6 @@ TEST_F(AtualizadorHttps, RefusedReleasesLeaveTheBundleWhole) {
        sig,
        {{"arquivo", "novo.tar.gz"}, {"travar_apos", 40}},
        [](OpcoesAtualizador& o) { o.limites_rede.velocidade_minima = 1000; }},
-      {"server not trusted (system store)",
-       sig,
-       {{"arquivo", "novo.tar.gz"}},
-       [](OpcoesAtualizador& o) { o.ca_exclusiva.reset(); }},
   };
   for (const auto& caso : casos) {
     servir({{kCaminhoRegistro, {{"corpo", registro("1.0.0", caso.assinatura).dump()}}},
@@ -186,6 +176,42 @@ TEST_F(AtualizadorHttps, RefusedReleasesLeaveTheBundleWhole) {
     EXPECT_EQ(teste::retrato(pacote_), original_) << caso.nome;
     EXPECT_EQ(teste::retrato(pacote_.parent_path()).size(), original_.size() + 1) << caso.nome;
   }
+}
+
+TEST_F(AtualizadorHttps, TheSystemStoreDoesNotTrustTheTestServer) {
+  // Reached by a name this process has not used yet: GIO's TLS keeps resumable sessions per host
+  // and port, and resuming one opened under the test CA would not check the chain again.
+  servir({{kCaminhoRegistro, {{"corpo", registro("1.0.0", assinatura()).dump()}}},
+          {"/novo.tar.gz", {{"arquivo", "novo.tar.gz"}}}});
+  auto o = opcoes();
+  o.ca_exclusiva.reset();
+  auto antes = servidor_->pedidos().size();
+  auto base = "https://localhost:" + servidor_->base().substr(servidor_->base().rfind(':') + 1);
+  EXPECT_FALSE(atualizar(o, base));
+  EXPECT_EQ(servidor_->pedidos().size(), antes) << "no request passes an untrusted handshake";
+  EXPECT_EQ(teste::retrato(pacote_), original_);
+}
+
+TEST_F(AtualizadorHttps, AServerThatNeverAnswersIsDroppedWithinTheLimits) {
+  // Connections are accepted by the kernel's backlog and then nothing is said: no TLS handshake,
+  // no answer. The connect limit must end the check.
+  int ouvinte = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(ouvinte, 0);
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t tamanho = sizeof endereco;
+  ASSERT_EQ(::bind(ouvinte, reinterpret_cast<sockaddr*>(&endereco), tamanho), 0);
+  ASSERT_EQ(::listen(ouvinte, 8), 0);
+  ASSERT_EQ(::getsockname(ouvinte, reinterpret_cast<sockaddr*>(&endereco), &tamanho), 0);
+  auto o = opcoes();
+  o.limites_rede.tempo_conexao = std::chrono::seconds(1);
+  auto a = atualizador(o, "https://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port)));
+  ASSERT_TRUE(a);
+  auto r = verificar_atualizacao(*a);
+  ::close(ouvinte);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().mensagem, "the connection timed out");
 }
 
 TEST_F(AtualizadorHttps, ADirectoryThatIsNotABundleIsNeverReplaced) {

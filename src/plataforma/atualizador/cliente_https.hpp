@@ -1,6 +1,7 @@
 // The update plug-in's network: https-only GET requests with time limits and a size cap, either
-// into memory (the release record) or into a file descriptor (the release). Only the .cpp sees
-// libcurl.
+// into memory (the release record) or into a file descriptor (the release), through the desktop's
+// proxy settings. Only the .cpp sees libsoup. Each call blocks its thread and runs on a main
+// context of its own: call it from a blocking-pool thread, never from the GTK main loop.
 #pragma once
 
 #include <chrono>
@@ -24,7 +25,7 @@ struct LimitesRede {
 };
 
 struct OpcoesHttps {
-  // Trust this CA file alone instead of the system's store. Settable in code only (tests).
+  // Trust this CA file (PEM) alone instead of the system's store. Settable in code only (tests).
   std::optional<std::filesystem::path> ca_exclusiva;
   LimitesRede limites;
   std::string agente_usuario = "vantri-atualizador";
