@@ -314,7 +314,10 @@ TEST_F(JanelaIntegracao, PoliticaSabeQuemPediu) {
     g_timeout_add(50, Sonda::passo, &sonda);
     return {};
   });
-  ASSERT_EQ(rodar_janela(std::move(construtor)).value_or(-1), 0);
+  const auto status = rodar_janela(std::move(construtor)).value_or(-1);
+  std::string perguntados;
+  for (const auto& [caminho, origem] : origens) perguntados += caminho + " ";
+  ASSERT_EQ(status, 0) << "asked about: " << perguntados;
 
   auto visto = [&](const std::string& caminho) {
     auto achado = origens.find(caminho);

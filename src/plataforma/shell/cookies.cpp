@@ -17,6 +17,8 @@ namespace vantri::plataforma::shell {
 
 namespace {
 
+constexpr const char* CHAVE_ARMAZENAMENTO = "vantri-cookies-guardados";
+
 // An open file, closed when its owner dies.
 using Arquivo = std::unique_ptr<std::FILE, decltype([](std::FILE* f) { std::fclose(f); })>;
 
@@ -66,6 +68,11 @@ std::expected<std::filesystem::path, std::string> preparar_arquivo_cookies(
 
 void guardar_cookies(WebKitNetworkSession* sessao,
                      const std::expected<std::filesystem::path, std::string>& diretorio) {
+  // A session's store is set once. Setting it again swaps the network process's cookie jar under
+  // the requests still in flight, which WebKit does not survive (the default session outlives an
+  // application when several run in one process, as they do in tests).
+  if (g_object_get_data(G_OBJECT(sessao), CHAVE_ARMAZENAMENTO) != nullptr) return;
+  g_object_set_data(G_OBJECT(sessao), CHAVE_ARMAZENAMENTO, GINT_TO_POINTER(1));
   auto arquivo =
       diretorio
           ? preparar_arquivo_cookies(*diretorio)
