@@ -2,6 +2,7 @@
 private PipeWire (with WirePlumber) holding a test-pattern video source, reached through a
 stand-in of the desktop portal's Camera interface on the test's session bus."""
 
+import json
 import subprocess
 import sys
 import threading
@@ -33,6 +34,21 @@ def midia(base, **parametros):
     return f"{base}/midia.html" + (f"?{consulta}" if consulta else "")
 
 
+def camera_pronta(amb):
+    """The test camera's node is in PipeWire and offers its formats: WebKit leaves out a device
+    whose formats it cannot read."""
+    r = subprocess.run(["pw-dump"], env=amb.env, capture_output=True, text=True)
+    try:
+        objetos = json.loads(r.stdout)
+    except ValueError:
+        return False
+    for o in objetos:
+        info = o.get("info") or {}
+        if (info.get("props") or {}).get("node.description") == "TestCam":
+            return bool((info.get("params") or {}).get("EnumFormat"))
+    return False
+
+
 def iniciar_camera(amb):
     """PipeWire, WirePlumber, the test camera and the portal stand-in, in the test's desktop.
     The portal owns its name before the program starts: the test bus activates nothing."""
@@ -51,9 +67,7 @@ def iniciar_camera(amb):
     processo("gst-launch-1.0", "-q", "videotestsrc", "is-live=true", "!",
              "video/x-raw,width=640,height=480", "!", "pipewiresink", "mode=provide",
              "stream-properties=props,media.class=Video/Source,node.description=TestCam")
-    esperar(lambda: "TestCam" in subprocess.run(["pw-cli", "ls", "Node"], env=amb.env,
-                                                capture_output=True, text=True).stdout,
-            "a câmera de teste no PipeWire")
+    esperar(lambda: camera_pronta(amb), "a câmera de teste no PipeWire, com os seus formatos")
     portal = processo(sys.executable, str(AQUI / "portal_camera.py"), str(run / "pipewire-0"),
                       stdout=subprocess.PIPE)
     pronto = portal.stdout.readline().strip()
